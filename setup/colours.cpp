@@ -1,0 +1,4 @@
+// Placeholder until the screen is built: returns to the main menu at once.
+#include "setup/screens.h"
+
+void colours_screen() {}

@@ -151,14 +151,18 @@ TEST_P(MenuHelp, ShowsTheTopicOfTheHighlightedItemAndComesBack) {
     const HelpCase c = GetParam();
     settings_file(record_bytes(colour_record()));
     write_help(path_dir, all_help_keys);
-    for (int i = 1; i < c.item; ++i) pc->key(key_down);
-    pc->key(c.key);
+    auto to_help = [&] {
+        for (int i = 1; i < c.item; ++i) pc->key(key_down);
+        pc->key(c.key);
+    };
+    to_help();
     run_until_waiting();
-
     EXPECT_EQ(pc->text(4, 29, 14), "  Help Screen ");
     EXPECT_EQ(pc->text(5, 4, 8 + static_cast<int>(std::string(c.topic).size())), std::string("Help on ") + c.topic);
     EXPECT_EQ(pc->attr(5, 4), 0x2F);  // the record's help colours
 
+    use_machine(3);
+    to_help();
     pc->key(key_esc);
     run_until_waiting();
     EXPECT_EQ(pc->text(4, 29, 14).find("Help Screen"), std::string::npos);
@@ -230,7 +234,8 @@ TEST_F(Program, AltXInAnErrorBoxEndsWithoutTheShutDown) {
     run_until_waiting();
     EXPECT_NE(pc->screen_text().find("help.dbb cannot be found"), std::string::npos);
 
-    pc->key(key_alt_x);
+    use_machine(3);
+    pc->keys({key_alt_h, key_alt_x});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(read_file(work / "setup.dbt"), ten);
     EXPECT_TRUE(fs::exists(work / "sorted.dbb"));
@@ -300,16 +305,21 @@ TEST_P(StartUpFailure, ReportsTheSiteAndEndsWithStatusOne) {
     sorted_file();
     write_help(path_dir, all_help_keys);
     pc->fail_call(c.call, 1, c.err);
+    run_until_waiting();
+    EXPECT_EQ(pc->text(11, 13, static_cast<int>(std::string(c.text).size())), c.text);
+
+    // Help from the box before the colours are loaded: black on light grey.
+    use_machine(3);
+    pc->fail_call(c.call, 1, c.err);
     pc->key(key_alt_h);
     run_until_waiting();
-
-    EXPECT_EQ(pc->text(11, 13, static_cast<int>(std::string(c.text).size())), c.text);
-    // Help from the box before the colours are loaded: black on light grey.
     EXPECT_EQ(pc->text(5, 4, 17), "Help on int_error");
     EXPECT_EQ(pc->attr(5, 4), 0x70);
     EXPECT_EQ(pc->attr(4, 3), 0x70);
 
-    pc->keys({key_esc, key_esc});
+    use_machine(3);
+    pc->fail_call(c.call, 1, c.err);
+    pc->keys({key_alt_h, key_esc, key_esc});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(read_file(work / "setup.dbt"), ten);
     EXPECT_TRUE(fs::exists(work / "sorted.dbb"));
@@ -329,9 +339,11 @@ TEST_F(Program, FailedReloadEndsWithoutTheShutDown) {
     pc->fail_call(platform::FileCall::read, 2, EBADF);
     pc->key(key_enter);
     run_until_waiting();
-    EXPECT_NE(pc->row_text(11).find("Line Number = 87  Bad file descriptor"), std::string::npos);
+    EXPECT_EQ(pc->text(11, 13, 37), "Line Number = 87  Bad file descriptor");
 
-    pc->key(key_esc);
+    use_machine(3);
+    pc->fail_call(platform::FileCall::read, 2, EBADF);
+    pc->keys({key_enter, key_esc});
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(read_file(work / "setup.dbt"), ten);
     EXPECT_TRUE(fs::exists(work / "sorted.dbb"));

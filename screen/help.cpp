@@ -134,8 +134,9 @@ HelpPage gather_help(std::string_view index, std::string_view text, const char* 
 
 std::string printer_destination() {
     const int port = printer_port_setting ? *printer_port_setting : 0;
+    // "No printer" sends the page to a file in the current directory.
+    std::strcpy(print_destination, port == 5 ? "prt.txt" : "");
     if (port == 1 || port == 2) return lpt_device(port - 1);
-    if (port == 5) std::strcpy(print_destination, "prt.txt");
     return print_destination;
 }
 

@@ -37,8 +37,8 @@ struct HelpPage {
 HelpPage gather_help(std::string_view index, std::string_view text, const char* help_key);
 
 // The host file or device F7 output goes to now: DOSLPT1 or DOSLPT2 for the
-// parallel ports, "prt.txt" (in print_destination) with no printer, else
-// print_destination; empty means nowhere.
+// parallel ports, print_destination otherwise, which holds "prt.txt" when
+// the settings choose no printer and is empty (nowhere) for the serial ports.
 std::string printer_destination();
 
 // Returns the key that closed the window (Enter, Esc, F7, Up, Down, PgUp,

@@ -145,6 +145,14 @@ TEST_F(CriticalTest, BoxLayout) {
     EXPECT_EQ(pc.cursor_col(), 42);
 }
 
+TEST_F(CriticalTest, TakesTheFixedAttributesFromTheAdapter) {
+    video_segment = 0xB000;  // monochrome: reverse video box, normal video field
+    alert_back = hilite_back = hilite_fore = 0;
+    EXPECT_THROW(critical_error_handler(10), platform::ScriptDry);
+    EXPECT_EQ(pc.attr(11, 10), (0x7000 | alert_fg) >> 8);
+    EXPECT_EQ(pc.attr(20, 43), 0x07);
+}
+
 TEST_F(CriticalTest, AnswerIsShownInCapitals) {
     pc.key('r');
     EXPECT_THROW(critical_error_handler(0), platform::ScriptDry);

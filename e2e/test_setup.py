@@ -48,6 +48,11 @@ def row(screen, number):
     return lines[number - 1] if number <= len(lines) else ""
 
 
+def build_dir():
+    """The build tree that holds the setup program."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(harness.program("setup"))))
+
+
 def highlighted_item(s):
     """The main-menu item drawn on the highlight's light grey background, or None."""
     screen = subprocess.run(["tmux", "-L", s.socket, "capture-pane", "-p", "-e", "-t", "e2e"],
@@ -121,6 +126,29 @@ class SetupTest(harness.TestCase):
                     s.wait_until(lambda scr: "Help Screen" not in scr and " Setup   Menu " in scr,
                                  "came back to the menu")
                     wait_highlight(s, item)
+            s.keys("Escape")
+            self.assertEqual(s.wait_exit(), 0)
+            s.assert_clean()
+
+    def test_every_menu_item_has_a_help_page(self):
+        help_dir = os.path.join(build_dir(), "help")
+        if not os.path.exists(os.path.join(help_dir, "help.dbb")):
+            self.skipTest("no compiled help pages in " + help_dir)
+        self.settings(make_record())
+        with self.session(path=help_dir) as s:
+            self.wait_menu(s)
+            for item in range(1, 8):
+                with self.subTest(item=item):
+                    if item > 1:
+                        s.keys("Down")
+                        wait_highlight(s, item)
+                    s.keys("M-h")
+                    screen = s.wait_for("  Help Screen ")
+                    page = [row(screen, r)[3:66].strip() for r in range(5, 22)]
+                    self.assertTrue(any(line and "ENTER=continue" not in line for line in page), screen)
+                    s.keys("Escape")
+                    s.wait_until(lambda scr: "Help Screen" not in scr and " Setup   Menu " in scr,
+                                 "came back to the menu")
             s.keys("Escape")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()

@@ -58,7 +58,7 @@ def highlighted_item(s):
     screen = subprocess.run(["tmux", "-L", s.socket, "capture-pane", "-p", "-e", "-t", "e2e"],
                             capture_output=True, text=True, check=True).stdout.splitlines()
     for i in range(7):
-        if len(screen) > 2 + i and re.search(r"[\[;]47m {5,10}[A-Z]", screen[2 + i]):
+        if len(screen) > 2 + i and re.search(r"[\[;]47m {4,10}[A-Z]", screen[2 + i]):
             return i + 1
     return None
 

@@ -232,5 +232,23 @@ class SetupTest(harness.TestCase):
         self.assertTrue(os.path.exists(os.path.join(self.work, "sorted.dbb")))
 
 
+    def test_refuses_without_a_terminal(self):
+        self.settings(TEN_BYTES)
+        result = subprocess.run([harness.program("setup")], cwd=self.work, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("must be a terminal", result.stderr)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(read(os.path.join(self.work, "setup.dbt")), TEN_BYTES)
+
+    def test_refuses_an_unknown_terminal_type(self):
+        self.settings(TEN_BYTES)
+        env = {"PATH": self.path_dir + ":" + SYSTEM_PATH, "HOME": self.tmp}
+        with harness.Session([harness.program("setup")], cwd=self.work, env=env, term="no-such-terminal") as s:
+            s.wait_for("unknown terminal type")
+            self.assertEqual(s.wait_exit(), 1)
+            s.assert_clean()
+        self.assertEqual(read(os.path.join(self.work, "setup.dbt")), TEN_BYTES)
+
 if __name__ == "__main__":
     harness.main()

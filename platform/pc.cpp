@@ -256,8 +256,10 @@ int Pc::dos_sync(int handle) {
 
 int Pc::dos_close(int handle) {
     // close() releases the handle even when it reports an error, so it is never repeated.
+    // An injected failure releases the handle too, as a real failed close does.
     int err = injected_fault(FileCall::close);
-    if (err == 0 && ::close(handle) == 0) return 0;
+    int rc = ::close(handle);
+    if (err == 0 && rc == 0) return 0;
     if (err == 0) err = errno;
     int code = device_error_code(FileCall::close, err);
     if (code >= 0 && critical_ && critical_(code) == CriticalAnswer::quit) terminate(3);

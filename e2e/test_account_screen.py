@@ -12,17 +12,20 @@ class AccountScreenTest(SetupScreenTest):
     def test_home_and_shop_listed_and_shop_stored(self):
         with self.setup_on(RECORD, files=("HOME.DB", "SHOP.DB", "NOTES.TXT")) as s:
             s.keys("F3")  # the third item of the main menu
-            screen = s.wait_for("Default Account ")
-            rows = screen.splitlines()
+            # The highlight on the first item is the last thing the list draws.
+            s.wait_until(lambda _: "SHOP" in s.screen() and cell_colours(s, 5, 21) != cell_colours(s, 6, 21),
+                         "showed the list with HOME highlighted")
+            highlight = cell_colours(s, 5, 21)
+            rows = s.screen().splitlines()
             self.assertIn("Please select the default account.", rows[1])
+            self.assertIn(" Default Account ", rows[3])
             self.assertEqual(rows[4][20:40], "HOME".ljust(20))
             self.assertEqual(rows[5][20:40], "SHOP".ljust(20))
             self.assertIn("[Esc]", rows[6])  # two items only
-            self.assertNotIn("NOTES", screen)
+            self.assertNotIn("NOTES", s.screen())
             # A list acts on the last of several keys typed ahead: wait for the highlight to move.
-            plain = cell_colours(s, 6, 21)
             s.keys("Down")
-            s.wait_until(lambda _: cell_colours(s, 6, 21) != plain, "highlighted SHOP")
+            s.wait_until(lambda _: cell_colours(s, 6, 21) == highlight, "highlighted SHOP")
             s.keys("Enter")
             s.wait_for(NOTICE)
             data = self.raw_record()

@@ -32,6 +32,7 @@ Waits poll the screen until a deadline (DEFAULT_TIMEOUT seconds); there are
 no fixed sleeps. On a failed wait the exception carries the screen as it was.
 """
 
+import itertools
 import os
 import re
 import shlex
@@ -41,6 +42,8 @@ import sys
 import tempfile
 import time
 import unittest
+
+_sessions = itertools.count()
 
 DEFAULT_TIMEOUT = 10.0
 POLL_INTERVAL = 0.02
@@ -94,7 +97,7 @@ class Session:
         self.term = term
         self.width = width
         self.height = height
-        self.socket = "e2e-%d-%d" % (os.getpid(), id(self))
+        self.socket = "e2e-%d-%d" % (os.getpid(), next(_sessions))
         self._dir = tempfile.TemporaryDirectory(prefix="e2e-")
         self._status = None
         self.tty_same = None
@@ -156,9 +159,10 @@ class Session:
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
     # ---- screen ---------------------------------------------------------
-    def screen(self):
-        """The pane's text, one string with a line per row."""
-        return self._tmux("capture-pane", "-p", "-t", "e2e").stdout
+    def screen(self, attributes=False):
+        """The pane's text, one string with a line per row; with `attributes`,
+        with the escape sequences of colours and attributes in it."""
+        return self._tmux("capture-pane", "-p", *(["-e"] if attributes else []), "-t", "e2e").stdout
 
     def wait_for(self, pattern, timeout=DEFAULT_TIMEOUT, regex=False):
         """Waits until the screen shows `pattern` (text, or a regex); returns the screen."""
@@ -290,4 +294,4 @@ def main():
     unittest.main(module="__main__", argv=rest)
 
 
-__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "main", "signal"]
+__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "main"]

@@ -36,6 +36,7 @@ import itertools
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -101,6 +102,7 @@ class Session:
         self._dir = tempfile.TemporaryDirectory(prefix="e2e-")
         self._status = None
         self.tty_same = None
+        self._exe = shutil.which(self.argv[0], path=os.environ.get("PATH", "")) or self.argv[0]
 
     # ---- lifetime -------------------------------------------------------
     def __enter__(self):
@@ -201,8 +203,14 @@ class Session:
                     children = f.read().split()
             except OSError:
                 children = []
-            if children:
-                return int(children[0])
+            # The program, not a command of the wrapper that may be running.
+            for child in children:
+                try:
+                    exe = os.readlink("/proc/%s/exe" % child)
+                except OSError:
+                    continue
+                if os.path.realpath(exe) == os.path.realpath(self._exe):
+                    return int(child)
             if time.monotonic() > deadline:
                 raise WaitTimeout("the program never started")
             time.sleep(POLL_INTERVAL)

@@ -1,0 +1,69 @@
+// A fixed-size cache of file blocks through which the sorter reads and writes
+// the records of "sorted.dbb". A block holds a whole number of records, so a
+// record never straddles two blocks; blocks are read with pread, written back
+// with pwrite when they leave the cache dirty, and least recently used blocks
+// leave first. Memory use is the cache's size, whatever the file's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sorter/register.h"
+
+namespace sorter {
+
+// A failed read or write of the cached file; `error` is the errno, or 0 when
+// the file ended before a record it should hold.
+struct IoError {
+  bool writing;
+  int error;
+};
+
+class BlockCache {
+ public:
+  static constexpr int block_records = 489;  // 65,526 bytes
+  static constexpr std::size_t block_bytes = std::size_t{block_records} * record_size;
+  static constexpr std::size_t default_size = 16u << 20;
+
+  // `records` is the number of records the file holds; none past it is read.
+  BlockCache(int fd, std::int64_t records, std::size_t size = default_size);
+
+  // Record n, good until the next call. Throws IoError.
+  const unsigned char* read(std::int64_t n) { return at(slot_of(n / block_records), n); }
+  void write(std::int64_t n, const unsigned char* record);
+
+  // Writes every dirty block back. Throws IoError.
+  void flush();
+
+ private:
+  struct Slot {
+    std::int64_t block = -1;
+    std::uint64_t last_use = 0;
+    int next = -1;  // next slot in the same hash bucket
+    bool dirty = false;
+  };
+
+  int slot_of(std::int64_t b) { return b == hint_block_[0] ? hint_slot_[0] : lookup(b); }
+  unsigned char* at(int slot, std::int64_t n) {
+    return memory_.get() + slot * block_bytes + n % block_records * record_size;
+  }
+  int lookup(std::int64_t b);
+  std::size_t bytes_of(std::int64_t b) const;
+  void load(int slot, std::int64_t b);
+  void store(int slot);
+  void unlink(int slot);
+
+  int fd_;
+  std::int64_t records_;
+  std::unique_ptr<unsigned char[]> memory_;
+  std::vector<Slot> slots_;
+  std::vector<int> buckets_;
+  std::uint64_t clock_ = 0;
+  // The two blocks used last: the partition's two scans each stay in one.
+  std::int64_t hint_block_[2] = {-1, -1};
+  int hint_slot_[2] = {-1, -1};
+};
+
+}  // namespace sorter

@@ -8,7 +8,8 @@
 
 Targets: first frame within 50 ms, idle CPU below 0.5 %, at most 100 bytes per
 move. Usage: bench/setup_bench.py [path/to/setup] [path/to/setupdbt]
-(defaults: build/setup/setup and build/tools/setupdbt).
+(defaults: build/setup/setup and build/tools/setupdbt); BENCH_TERM sets TERM
+(default xterm-256color).
 """
 
 import fcntl
@@ -75,7 +76,8 @@ def main():
 
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    env = dict(os.environ, TERM="xterm-256color", PATH=work + ":" + os.environ.get("PATH", ""))
+    env = dict(os.environ, TERM=os.environ.get("BENCH_TERM", "xterm-256color"),
+               PATH=work + ":" + os.environ.get("PATH", ""))
     env.pop("NO_COLOR", None)
 
     start = time.monotonic()

@@ -84,7 +84,9 @@ def main():
     os.close(slave)
     first = read_for(master, 5.0, until=lambda b: len(b) > 0)
     first_byte_ms = (time.monotonic() - start) * 1000
-    shown = first + read_for(master, 5.0, until=lambda b: b"Exit" in first + b)
+    shown = first
+    if b"Exit" not in shown:
+        shown += read_for(master, 5.0, until=lambda b: b"Exit" in first + b)
     menu_ms = (time.monotonic() - start) * 1000
     if b"Exit" not in shown:
         print("the main menu never appeared; output:", shown[:400])
@@ -99,9 +101,11 @@ def main():
     idle_cpu = (ticks1 - ticks0) / os.sysconf("SC_CLK_TCK") / (t1 - t0) * 100
 
     sizes = []
+    move_bytes = b""
     for key in [DOWN] * 7 + [UP] * 7:
         os.write(master, key)
-        sizes.append(len(read_until_quiet(master)))
+        move_bytes = read_until_quiet(master)
+        sizes.append(len(move_bytes))
 
     os.write(master, ESC)
     read_for(master, 3.0)
@@ -117,6 +121,7 @@ def main():
     print(f"idle CPU at the menu:      {idle_cpu:7.2f} %    (target 0.5 %, over {IDLE_SECONDS:.0f} s)")
     print(f"bytes per highlight move:  max {max(sizes)}, mean {sum(sizes) / len(sizes):.1f}   (target 100)")
     print(f"                           {sizes}")
+    print(f"one move writes:           {move_bytes!r}")
     print(f"exit status after Esc:     {status}")
     return 0
 

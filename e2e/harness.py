@@ -32,15 +32,19 @@ Waits poll the screen until a deadline (DEFAULT_TIMEOUT seconds); there are
 no fixed sleeps. On a failed wait the exception carries the screen as it was.
 """
 
+import itertools
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+
+_sessions = itertools.count()
 
 DEFAULT_TIMEOUT = 10.0
 POLL_INTERVAL = 0.02
@@ -94,10 +98,11 @@ class Session:
         self.term = term
         self.width = width
         self.height = height
-        self.socket = "e2e-%d-%d" % (os.getpid(), id(self))
+        self.socket = "e2e-%d-%d" % (os.getpid(), next(_sessions))
         self._dir = tempfile.TemporaryDirectory(prefix="e2e-")
         self._status = None
         self.tty_same = None
+        self._exe = shutil.which(self.argv[0], path=os.environ.get("PATH", "")) or self.argv[0]
 
     # ---- lifetime -------------------------------------------------------
     def __enter__(self):
@@ -156,9 +161,10 @@ class Session:
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
     # ---- screen ---------------------------------------------------------
-    def screen(self):
-        """The pane's text, one string with a line per row."""
-        return self._tmux("capture-pane", "-p", "-t", "e2e").stdout
+    def screen(self, attributes=False):
+        """The pane's text, one string with a line per row; with `attributes`,
+        with the escape sequences of colours and attributes in it."""
+        return self._tmux("capture-pane", "-p", *(["-e"] if attributes else []), "-t", "e2e").stdout
 
     def wait_for(self, pattern, timeout=DEFAULT_TIMEOUT, regex=False):
         """Waits until the screen shows `pattern` (text, or a regex); returns the screen."""
@@ -197,8 +203,14 @@ class Session:
                     children = f.read().split()
             except OSError:
                 children = []
-            if children:
-                return int(children[0])
+            # The program, not a command of the wrapper that may be running.
+            for child in children:
+                try:
+                    exe = os.readlink("/proc/%s/exe" % child)
+                except OSError:
+                    continue
+                if os.path.realpath(exe) == os.path.realpath(self._exe):
+                    return int(child)
             if time.monotonic() > deadline:
                 raise WaitTimeout("the program never started")
             time.sleep(POLL_INTERVAL)
@@ -290,4 +302,4 @@ def main():
     unittest.main(module="__main__", argv=rest)
 
 
-__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "main", "signal"]
+__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "main"]

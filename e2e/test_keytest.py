@@ -2,6 +2,7 @@
 click, and a clean terminal after every way out."""
 
 import signal
+import subprocess
 
 import harness
 
@@ -44,7 +45,8 @@ class KeytestTest(harness.TestCase):
             s.assert_clean()
 
     def test_signals_leave_the_terminal_clean(self):
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT,
+                    signal.SIGSEGV, signal.SIGABRT):
             with self.subTest(signal=sig.name), self.session() as s:
                 s.wait_for("Key tester")
                 s.signal(sig)
@@ -83,6 +85,36 @@ class KeytestTest(harness.TestCase):
             s.keys("C-c")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()
+
+    def test_refuses_what_it_cannot_drive(self):
+        for term, message in (("bogus-terminal", 'unknown terminal type "bogus-terminal"'),
+                              ("dumb", "cannot place the cursor")):
+            with self.subTest(term=term), harness.Session([harness.program("keytest")], cwd=self.tmp,
+                                                          term=term) as s:
+                self.assertEqual(s.wait_exit(), 1)
+                self.assertIn(message, s.screen())
+                s.assert_clean()
+        result = subprocess.run([harness.program("keytest")], stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("must be a terminal", result.stderr)
+
+    def test_narrow_locale_draws_frames_with_line_drawing(self):
+        with harness.Session([harness.program("keytest")], cwd=self.tmp, env={"LC_ALL": "C"}) as s:
+            s.wait_for("Key tester")
+            # tmux shows the terminal's line-drawing set by its letters (l q k: corner, line, corner).
+            s.wait_for("lqqq")
+            s.keys("C-c")
+            self.assertEqual(s.wait_exit(), 0)
+
+    def test_no_color_gives_monochrome(self):
+        for env, colour_wanted in (({}, True), ({"NO_COLOR": "1"}, False), ({"NO_COLOR": ""}, True)):
+            with self.subTest(env=env), harness.Session([harness.program("keytest")], cwd=self.tmp, env=env) as s:
+                s.wait_for("Key tester")
+                screen = s.screen(attributes=True)
+                self.assertEqual("44m" in screen, colour_wanted)  # the box's blue background
+                s.keys("C-c")
+                self.assertEqual(s.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -176,11 +176,8 @@ Parse parse_csi(std::string_view s, TermFamily family) {
         p.event.mouse.row = y - 1;
         return p;
     }
-    bool private_marker = false;
-    if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') {
-        private_marker = s[i] == '<';
-        ++i;
-    }
+    char marker = 0;  // '<' for SGR mouse; '?', '>', '=' begin answers to queries
+    if (s[i] == '<' || s[i] == '?' || s[i] == '>' || s[i] == '=') marker = s[i++];
     std::vector<int> params;
     int value = 0;
     bool have_value = false;
@@ -204,14 +201,15 @@ Parse parse_csi(std::string_view s, TermFamily family) {
     const std::size_t length = i + 1;
     const int first = params[0];
     const int second = params.size() > 1 ? params[1] : 0;
-    if (private_marker) {
-        if (final == 'M' || final == 'm') return sgr_mouse(params, final, length);
-        return ignored(length);
-    }
+    if (marker == '<' && (final == 'M' || final == 'm')) return sgr_mouse(params, final, length);
+    if (marker != 0) return ignored(length);
     KeyPair k;
     switch (final) {
     case '~': if (tilde_key(first, xterm_mod(second), family, k)) return found(length, k); break;
-    case '$': if (tilde_key(first, shift, family, k)) return found(length, k); break;  // rxvt Shift
+    case '$':  // rxvt Shift; its F11 and F12 keys are the ones that show it
+        if (family == TermFamily::rxvt && (first == 23 || first == 24)) return found(length, ext(fkey_scan(first - 12, shift)));
+        if (tilde_key(first, shift, family, k)) return found(length, k);
+        break;
     case '^': if (tilde_key(first, ctrl, family, k)) return found(length, k); break;   // rxvt Ctrl
     case '@': if (tilde_key(first, ctrl, family, k)) return found(length, k); break;   // rxvt Ctrl-Shift
     case 'A': return found(length, ext(nav_scan(up, xterm_mod(second))));

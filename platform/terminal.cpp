@@ -74,8 +74,9 @@ void wake_up() {
 // Back to the shell's terminal; safe in a signal handler.
 void leave_program_mode() {
     if (!program_mode) return;
+    write_all(tty_out, leave_bytes, 1);  // CAN first: ends an escape sequence the signal cut off
     if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
-    write_all(tty_out, leave_bytes, leave_length);
+    write_all(tty_out, leave_bytes + 1, leave_length - 1);
     ::tcsetattr(tty_in, TCSADRAIN, &shell_modes);
 }
 
@@ -503,7 +504,7 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
     ::def_prog_mode();
 
     leave_length = 0;
-    leave_bytes[leave_length++] = '\x18';  // cancels an escape sequence cut off by the signal
+    leave_bytes[leave_length++] = '\x18';  // CAN
     append_cap("sgr0");
     append_cap("cnorm");
     append_cap("rmcup");

@@ -20,13 +20,13 @@ mkdir -p "$demo/drive_c"
 rm -f "$demo/setup.dbt"
 build/tools/setupdbt new "$demo/setup.dbt"
 
+# The help pages, as the build compiled them.
 for name in help.dbb help.ix; do
-  compiled=$(find build -name "$name" -type f -print -quit)
-  if [ -z "$compiled" ]; then
-    echo "demo: the build made no $name" >&2
+  if [ ! -f "build/help/$name" ]; then
+    echo "demo: the build made no build/help/$name" >&2
     exit 1
   fi
-  cp "$compiled" "$demo/$name"
+  cp "build/help/$name" "$demo/$name"
 done
 
 # Account files: the main program makes them; only their names matter here.

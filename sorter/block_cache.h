@@ -25,7 +25,7 @@ class BlockCache {
  public:
   static constexpr int block_records = 489;  // 65,526 bytes
   static constexpr std::size_t block_bytes = std::size_t{block_records} * record_size;
-  static constexpr std::size_t default_size = 16u << 20;
+  static constexpr std::size_t default_size = 28u << 20;
 
   // `records` is the number of records the file holds; none past it is read.
   BlockCache(int fd, std::int64_t records, std::size_t size = default_size);

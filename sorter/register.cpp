@@ -1,6 +1,6 @@
-// Key building and comparison for register records. These run once per key
-// read in the sort's inner loop, so they copy bytes and do digit arithmetic
-// rather than call formatting routines.
+// Key building and comparison for register records. The sort builds the
+// pivot's key once per pass and walks each record against it (register.h),
+// so no key is formatted in its inner loop.
 #include "sorter/register.h"
 
 #include <cstring>
@@ -11,14 +11,6 @@ bool valid_mode(char mode) { return mode >= '1' && mode <= '4'; }
 
 int first_sorted_record(const char* file_name) {
   return std::strcmp(file_name, "monthly.dbb") == 0 || std::strcmp(file_name, "tax.dbb") == 0 ? 1 : 2;
-}
-
-void number_text(std::uint16_t value, char out[5]) {
-  unsigned v = value;
-  for (int k = 4; k >= 0; --k) {
-    out[k] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  }
 }
 
 namespace {
@@ -60,10 +52,6 @@ void record_text_key(const unsigned char* record, char mode, unsigned char* key)
       break;
   }
   *out = 0;
-}
-
-std::int32_t record_value_key(const unsigned char* record) {
-  return static_cast<std::int16_t>(record[key_value_at] | record[key_value_at + 1] << 8);
 }
 
 int compare_text_keys(const unsigned char* a, const unsigned char* b) {

@@ -28,7 +28,13 @@ bool valid_mode(char mode);
 int first_sorted_record(const char* file_name);
 
 // The five-digit number text of key_number: 7 gives "00007".
-void number_text(std::uint16_t value, char out[5]);
+inline void number_text(std::uint16_t value, char out[5]) {
+  unsigned v = value;
+  for (int k = 4; k >= 0; --k) {
+    out[k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
 
 // Builds the NUL-terminated text key of mode '1', '2' or '4' into `key`
 // (text_key_size bytes). A text without a NUL in its slot reads on into the
@@ -36,9 +42,76 @@ void number_text(std::uint16_t value, char out[5]);
 void record_text_key(const unsigned char* record, char mode, unsigned char* key);
 
 // The value key of mode '3': key_value widened with its sign.
-std::int32_t record_value_key(const unsigned char* record);
+inline std::int32_t record_value_key(const unsigned char* record) {
+  return static_cast<std::int16_t>(record[key_value_at] | record[key_value_at + 1] << 8);
+}
 
 // -1, 0 or +1; letters compare without regard to case (A-Z fold to a-z).
 int compare_text_keys(const unsigned char* a, const unsigned char* b);
+
+// The same as compare_text_keys of the record's text key and `key`, without
+// building the record's key: the walk stops at the first byte that decides.
+// This is the sort's inner loop.
+inline int compare_record_key(const unsigned char* record, char mode, const unsigned char* key);
+
+namespace detail {
+
+inline unsigned fold(unsigned c) { return c - 'A' < 26u ? c + 32 : c; }
+
+// Walks `n` bytes of `part` against the key at `key`, which moves on;
+// -1 or +1 when a byte decides, 0 when the part matched.
+inline int walk(const unsigned char* part, int n, const unsigned char*& key) {
+  for (int k = 0; k < n; ++k, ++key) {
+    unsigned a = part[k], b = *key;
+    if (a == b) continue;
+    a = fold(a);
+    b = fold(b);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+// As walk, for the text at `at` that ends at its NUL or the record's end.
+inline int walk_text(const unsigned char* record, int at, const unsigned char*& key) {
+  for (int k = at; k < record_size && record[k] != 0; ++k, ++key) {
+    unsigned a = record[k], b = *key;
+    if (a == b) continue;
+    a = fold(a);
+    b = fold(b);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+inline int walk_number(const unsigned char* record, const unsigned char*& key) {
+  char digits[5];
+  number_text(static_cast<std::uint16_t>(record[key_number_at] | record[key_number_at + 1] << 8), digits);
+  return walk(reinterpret_cast<const unsigned char*>(digits), 5, key);
+}
+
+}  // namespace detail
+
+inline int compare_record_key(const unsigned char* record, char mode, const unsigned char* key) {
+  int r;
+  switch (mode) {
+    case '1':
+      if ((r = detail::walk_number(record, key)) || (r = detail::walk_text(record, key_text_1_at, key)) ||
+          (r = detail::walk_text(record, key_text_2_at, key)))
+        return r;
+      break;
+    case '2':
+      if ((r = detail::walk_text(record, key_text_1_at, key)) || (r = detail::walk_number(record, key)) ||
+          (r = detail::walk_text(record, key_text_2_at, key)))
+        return r;
+      break;
+    case '4':
+      if ((r = detail::walk_text(record, key_text_2_at, key)) || (r = detail::walk_number(record, key))) return r;
+      break;
+    default:
+      break;
+  }
+  // The record's key has ended: equal if the other has too, else the smaller.
+  return *key == 0 ? 0 : -1;
+}
 
 }  // namespace sorter

@@ -47,19 +47,11 @@ void sort_range(Store& store, char mode, std::int64_t lo, std::int64_t hi) {
         }
       } while (i <= j);
     } else {
-      unsigned char pivot[text_key_size], key[text_key_size];
+      unsigned char pivot[text_key_size];
       record_text_key(store.read(m), mode, pivot);
       do {
-        for (;;) {
-          record_text_key(store.read(i), mode, key);
-          if (!(compare_text_keys(key, pivot) < 0 && i < hi)) break;
-          ++i;
-        }
-        for (;;) {
-          record_text_key(store.read(j), mode, key);
-          if (!(compare_text_keys(key, pivot) > 0 && j > lo)) break;
-          --j;
-        }
+        while (compare_record_key(store.read(i), mode, pivot) < 0 && i < hi) ++i;
+        while (compare_record_key(store.read(j), mode, pivot) > 0 && j > lo) --j;
         if (i <= j) {
           swap_records(store, i, j);
           ++i;

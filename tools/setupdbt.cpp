@@ -82,9 +82,13 @@ std::string serial_text(std::uint16_t value) {
 }
 
 // Text up to its NUL inside `width` bytes, quoted; bytes outside ASCII print as \xNN.
+// Trailing blanks are left out: a committed directory slot is padded with them.
 std::string quoted(const char* text, std::size_t width) {
+    std::size_t n = 0;
+    while (n < width && text[n] != '\0') ++n;
+    while (n > 0 && text[n - 1] == ' ') --n;
     std::string s = "\"";
-    for (std::size_t i = 0; i < width && text[i] != '\0'; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x7F) {
             s += static_cast<char>(c);

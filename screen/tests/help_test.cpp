@@ -208,6 +208,36 @@ TEST_F(Help, NothingGatheredPutsTheHintOnTheFirstRow) {
     }
 }
 
+struct HintCase {
+    const char* name;
+    std::string body;  // the topic's text between lead-in and trailer
+    int row;
+};
+
+class HintRow : public Help, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(HintRow, FollowsTheLastLineFeed) {
+    HelpFiles().topic("k", GetParam().body).write(dir.path());
+    pc.key(key_esc);
+    help("k");
+    EXPECT_EQ(pc.text(GetParam().row, 5, 55), raw_hint());
+    EXPECT_EQ(picture(22, 3, 22, 68)[0], "+" + std::string(64, '=') + "+");  // the frame stays whole
+}
+
+std::string lines_of(int n, bool last_line_feed) {
+    std::string body = "\r\n";
+    for (int i = 1; i <= n; ++i) body += "line " + std::to_string(i) + (i < n || last_line_feed ? "\r\n" : "");
+    return body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HintRow,
+                         ::testing::Values(HintCase{"SixteenLines", lines_of(16, true), 21},
+                                           HintCase{"ThreeLines", lines_of(3, true), 8},
+                                           HintCase{"NoLineFeedAtTheEnd", lines_of(3, false), 7},
+                                           HintCase{"SeventeenLines", lines_of(17, true), 21},
+                                           HintCase{"ThirtyLines", lines_of(30, true), 21}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Help, SaveUnderRestoresTheScreen) {
     fill_pattern();
     const auto before = snapshot();

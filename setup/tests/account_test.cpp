@@ -48,7 +48,7 @@ TEST_F(AccountTest, ChoosingShopStoresItsFullName) {
     EXPECT_FALSE(run(default_account_screen));
     EXPECT_EQ(pc.text(2, 10, 34), "Please select the default account.");
     EXPECT_EQ(pc.attr(2, 10), 0x17);
-    EXPECT_EQ(pc.text(4, 31, 17), " Default Account ");
+    EXPECT_EQ(pc.text(4, 24, 17), " Default Account ");
     EXPECT_EQ(shown_items(2), (std::vector<std::string>{"HOME                ", "SHOP                "}));
     EXPECT_EQ(pc.text(7, 22, 5), "[Esc]");  // two items: the list ends on row 7
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "fixture.h"
@@ -214,6 +215,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, Ending,
                                            EndCase{"AltX", {key_alt_x}, false},
                                            EndCase{"ClickOnEsc", {}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Program, MenuHighlightsTheItemLastHighlightedInAScreen) {
+    settings_file(record_bytes(colour_record()));
+    // Printer, then its fifth port " NO Printer, output to file prt.txt", then the notice.
+    pc->keys({key_down, key_enter, key_down, key_down, key_down, key_down, key_enter, key_enter});
+    run_until_waiting();
+    EXPECT_EQ(pc->text(2, 28, 14), " Setup   Menu ");
+    EXPECT_EQ(highlighted(), 5);
+
+    use_machine(3);
+    pc->keys({key_down, key_enter, key_down, key_down, key_down, key_down, key_enter, key_enter, key_esc});
+    ASSERT_EQ(run(), 0);
+    SettingsRecord r;
+    const Bytes file = read_file(work / "setup.dbt");
+    ASSERT_EQ(file.size(), sizeof r);
+    std::memcpy(&r, file.data(), sizeof r);
+    EXPECT_EQ(r.printer_port, 5);
+}
 
 TEST_F(Program, SortedFileIsFoundWhateverItsCase) {
     settings_file(record_bytes(colour_record()));

@@ -3,6 +3,8 @@
 // name test for the leading records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "sorter/register.h"
@@ -124,6 +126,40 @@ TEST(FirstSortedRecord, ExactNamesOnly) {
 
 TEST(Mode, OnlyOneToFour) {
   for (int c = 0; c < 256; ++c) EXPECT_EQ(sorter::valid_mode(static_cast<char>(c)), c >= '1' && c <= '4') << c;
+}
+
+}  // namespace
+
+namespace {
+
+// The sort compares records against the pivot without building their keys;
+// that must give what building the key and comparing it gives.
+TEST(CompareRecordKey, SameAsBuildingTheKey) {
+  std::string records;
+  for (std::uint32_t seed = 1; records.size() < 134u * 2000; ++seed) {
+    std::string part = sorter_test::random_register(seed);
+    records += part.substr(0, part.size() / 134 * 134);
+  }
+  const auto* base = reinterpret_cast<const unsigned char*>(records.data());
+  const std::size_t count = records.size() / 134;
+  std::mt19937 rng(7);
+  int decided_equal = 0;
+  for (char mode : {'1', '2', '4'}) {
+    for (int trial = 0; trial < 20000; ++trial) {
+      const unsigned char* a = base + rng() % count * 134;
+      const unsigned char* b = base + rng() % count * 134;
+      unsigned char key_a[sorter::text_key_size], pivot[sorter::text_key_size];
+      sorter::record_text_key(a, mode, key_a);
+      sorter::record_text_key(b, mode, pivot);
+      // Now and then the pivot is a prefix of the record's key, or it with more.
+      if (trial % 7 == 1) std::memcpy(pivot, key_a, sorter::text_key_size), pivot[rng() % 12] = 0;
+      if (trial % 7 == 2) std::memcpy(pivot, key_a, sorter::text_key_size);
+      int expected = sorter::compare_text_keys(key_a, pivot);
+      decided_equal += expected == 0;
+      ASSERT_EQ(sorter::compare_record_key(a, mode, pivot), expected) << "mode " << mode << " trial " << trial;
+    }
+  }
+  EXPECT_GT(decided_equal, 1000);
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ Bytes random_register(std::uint32_t seed);
 // what "sorted.dbb" must hold after `qorder name mode`.
 Bytes model_sorted(const Bytes& file, const std::string& name, char mode);
 
-struct Run {
+struct Outcome {
   int status;
   std::string err;
 };
 // Runs the real qorder in `dir` with the given arguments.
-Run run_qorder(const std::string& dir, const std::vector<std::string>& args);
+Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args);
 
 }  // namespace sorter_test

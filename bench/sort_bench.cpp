@@ -1,0 +1,185 @@
+// Benchmark of qorder. Makes a register file of N records from a fixed seed,
+// then for each mode runs qorder and the two other renderings of its steps as
+// child processes, measuring wall time and peak resident memory, checks that
+// all three leave the same "sorted.dbb", and prints the figures beside the
+// targets. It measures; it asserts nothing.
+//
+//   sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234]
+//              [--no-stdio] [--no-mapped]
+//   sort_bench mapped|stdio NAME MODE   (one rendering, in the current directory)
+//   sort_bench make NAME N              (only the register file)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "renderings.h"
+#include "sorter/register.h"
+
+namespace {
+
+using sorter::record_size;
+
+// Names, values and numbers with many repeats and case variants, as a real
+// register would hold them.
+void make_register(const std::string& path, long records) {
+  static const char* texts_1[] = {"chq", "CHQ", "dep", "Dep", "xfer", "atm", "ATM", "fee", "int", "_adj"};
+  static const char* texts_2[] = {"Smith", "smith", "Smithers", "Jones", "JONES", "Brown", "Acme Ltd", "Grocer",
+                                  "Landlord", "Power Co", "Water", "Payroll", "Bank", "Garage", "Doctor"};
+  std::mt19937 rng(20261212);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::perror(path.c_str());
+    std::exit(1);
+  }
+  std::vector<unsigned char> r(record_size);
+  for (long n = 0; n < records; ++n) {
+    for (auto& c : r) c = static_cast<unsigned char>(rng());
+    const char* t1 = texts_1[rng() % std::size(texts_1)];
+    const char* t2 = texts_2[rng() % std::size(texts_2)];
+    std::memset(&r[8], 0, 32);
+    std::memcpy(&r[8], t1, std::strlen(t1));
+    std::memcpy(&r[15], t2, std::strlen(t2));
+    unsigned number = rng() % 20000;
+    int value = static_cast<int>(rng() % 20000) - 10000;
+    r[40] = static_cast<unsigned char>(number);
+    r[41] = static_cast<unsigned char>(number >> 8);
+    r[50] = static_cast<unsigned char>(value);
+    r[51] = static_cast<unsigned char>(value >> 8);
+    std::fwrite(r.data(), r.size(), 1, f);
+  }
+  std::fclose(f);
+}
+
+struct Measure {
+  int status;
+  double seconds;
+  long peak_kib;
+};
+
+Measure run_child(const std::string& dir, const std::vector<std::string>& argv) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, usage.ru_maxrss};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::FILE* fa = std::fopen(a.c_str(), "rb");
+  std::FILE* fb = std::fopen(b.c_str(), "rb");
+  bool same = fa && fb;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (same) {
+    std::size_t na = std::fread(ba.data(), 1, ba.size(), fa), nb = std::fread(bb.data(), 1, bb.size(), fb);
+    same = na == nb && std::memcmp(ba.data(), bb.data(), na) == 0;
+    if (na == 0) break;
+  }
+  if (fa) std::fclose(fa);
+  if (fb) std::fclose(fb);
+  return same;
+}
+
+int usage() {
+  std::fputs("usage: sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234] [--no-stdio] [--no-mapped]\n"
+             "       sort_bench mapped|stdio NAME MODE\n"
+             "       sort_bench make NAME N\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "mapped") == 0) return bench::run_mapped(argv[2], argv[3][0]);
+  if (argc == 4 && std::strcmp(argv[1], "stdio") == 0) return bench::run_stdio(argv[2], argv[3][0]);
+  if (argc == 4 && std::strcmp(argv[1], "make") == 0) {
+    make_register(argv[2], std::atol(argv[3]));
+    return 0;
+  }
+
+  std::string qorder, dir = ".", modes = "1234";
+  long records = 1000000;
+  bool with_stdio = true, with_mapped = true;
+  for (int k = 1; k < argc; ++k) {
+    std::string a = argv[k];
+    if (a == "--qorder" && k + 1 < argc) qorder = argv[++k];
+    else if (a == "--records" && k + 1 < argc) records = std::atol(argv[++k]);
+    else if (a == "--dir" && k + 1 < argc) dir = argv[++k];
+    else if (a == "--modes" && k + 1 < argc) modes = argv[++k];
+    else if (a == "--no-stdio") with_stdio = false;
+    else if (a == "--no-mapped") with_mapped = false;
+    else return usage();
+  }
+  if (qorder.empty() || records < 3) return usage();
+  qorder = std::filesystem::absolute(qorder).string();
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string work = (std::filesystem::absolute(dir) / "qorder-bench").string();
+  std::filesystem::create_directories(work);
+  const std::string name = "register.dbb";
+
+  std::printf("register file: %ld records, %.1f MB, in %s\n", records, records * 134.0 / 1e6, work.c_str());
+  std::fflush(stdout);
+  make_register(work + "/" + name, records);
+
+  std::printf("%-5s %-8s %10s %12s %s\n", "mode", "program", "wall s", "peak RSS MiB", "output");
+  bool all_met = true;
+  for (char mode : modes) {
+    const std::string m(1, mode);
+    Measure q = run_child(work, {qorder, name, m});
+    std::filesystem::rename(work + "/sorted.dbb", work + "/reference.dbb");
+    std::printf("%-5c %-8s %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.peak_kib / 1024.0,
+                q.status == 0 ? "reference" : "FAILED");
+    std::fflush(stdout);
+    Measure mp{0, 0, 0}, st{0, 0, 0};
+    for (const char* rendering : {"mapped", "stdio"}) {
+      bool is_mapped = std::strcmp(rendering, "mapped") == 0;
+      if (is_mapped ? !with_mapped : !with_stdio) continue;
+      Measure r = run_child(work, {self, rendering, name, m});
+      bool same = r.status == 0 && same_file(work + "/sorted.dbb", work + "/reference.dbb");
+      std::printf("%-5c %-8s %10.3f %12.1f %s\n", mode, rendering, r.seconds, r.peak_kib / 1024.0,
+                  same ? "same as qorder" : "DIFFERS");
+      std::fflush(stdout);
+      all_met = all_met && same;
+      (is_mapped ? mp : st) = r;
+    }
+    bool rss_met = q.peak_kib <= 32 * 1024;
+    std::printf("      targets: peak RSS %.1f <= 32 MiB %s", q.peak_kib / 1024.0, rss_met ? "met" : "MISSED");
+    all_met = all_met && rss_met && q.status == 0;
+    if (with_mapped) {
+      bool met = q.seconds <= mp.seconds;
+      std::printf("; qorder/mapped %.2f <= 1 %s", q.seconds / mp.seconds, met ? "met" : "MISSED");
+      all_met = all_met && met;
+    }
+    if (with_stdio) {
+      bool met = st.seconds >= 20 * q.seconds;
+      std::printf("; stdio/qorder %.1fx >= 20x %s", st.seconds / q.seconds, met ? "met" : "MISSED");
+      all_met = all_met && met;
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(work);
+  std::printf("%s\n", all_met ? "all targets met" : "some targets MISSED");
+  return 0;
+}

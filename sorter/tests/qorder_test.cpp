@@ -1,0 +1,241 @@
+// The qorder program end to end: edge cases of the copy and the sort as a
+// table, argument checks, every failure with its report and status, and a
+// run that fails each file call in turn.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "sorter/files.h"
+#include "sorter/qorder.h"
+#include "support.h"
+
+namespace {
+
+using namespace sorter_test;
+
+// Records tagged 'A', 'B', ... with the given value keys (mode 3).
+Bytes by_value(std::initializer_list<int> keys) {
+  Bytes file;
+  char tag = 'A';
+  for (int v : keys) file += record({"", "", 0, static_cast<std::int16_t>(v), tag++});
+  return file;
+}
+
+TEST(QorderEdges, Table) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string mode;
+    Bytes file;
+    std::string tags;  // expected order of the output's records
+  } rows[] = {
+      {"empty file", "other.dbb", "1", "", ""},
+      {"two records, both leading", "other.dbb", "3", by_value({5, 1}), "AB"},
+      {"one record, leading for tax.dbb", "tax.dbb", "3", by_value({5}), "A"},
+      {"one sortable record stays", "other.dbb", "3", by_value({5, 4, 3}), "ABC"},
+      {"two equal keys come out exchanged", "other.dbb", "3", by_value({0, 0, 7, 7}), "ABDC"},
+      {"3 1 2", "other.dbb", "3", by_value({0, 0, 3, 1, 2}), "ABDEC"},
+      {"2 1 2 1 after three exchanges", "other.dbb", "3", by_value({0, 0, 2, 1, 2, 1}), "ABFDCE"},
+      {"negative values first", "monthly.dbb", "3", by_value({0, 3, -5, 32767, -32768, -1}), "AECFBD"},
+      {"tax.dbb keeps one record", "tax.dbb", "3", by_value({9, 8, 7}), "ACB"},
+      {"TAX.DBB keeps two", "TAX.DBB", "3", by_value({9, 8, 7, 6}), "ABDC"},
+      {"a directory in front keeps two", "sub/tax.dbb", "3", by_value({9, 8, 7, 6}), "ABDC"},
+      {"mode 2x sorts as mode 2", "monthly.dbb", "2x",
+       record({"", "", 0, 0, 'A'}) + record({"zz", "", 0, 0, 'B'}) + record({"_z", "", 0, 0, 'C'}) +
+           record({"Ab", "", 0, 0, 'D'}),
+       "ACDB"},
+      {"mode 4: Smith before Smithers whatever the numbers", "monthly.dbb", "4",
+       record({"", "", 0, 0, 'A'}) + record({"", "Smithers", 1, 0, 'B'}) + record({"", "Smith", 65535, 0, 'C'}),
+       "ACB"},
+      {"mode 1: number first, then the texts", "monthly.dbb", "1",
+       record({"", "", 0, 0, 'A'}) + record({"b", "a", 2, 0, 'B'}) + record({"a", "z", 2, 0, 'C'}) +
+           record({"z", "z", 1, 0, 'D'}),
+       "ADCB"},
+      {"a trailing fragment is dropped", "other.dbb", "3", by_value({0, 0, 2, 1, 3}) + Bytes(60, 'x'), "ABDCE"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    write_file(dir / row.name, row.file);
+    Outcome run = run_qorder(dir.path(), {row.name, row.mode});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    Bytes sorted = read_file(dir / "sorted.dbb");
+    EXPECT_EQ(sorted.size(), row.file.size() / 134 * 134);
+    EXPECT_EQ(tags(sorted), row.tags);
+  }
+}
+
+TEST(QorderArguments, RefusedWithUsageAndNothingCreated) {
+  const std::vector<std::vector<std::string>> rows = {
+      {}, {"reg.dbb"}, {"reg.dbb", ""}, {"reg.dbb", "0"}, {"reg.dbb", "5"}, {"reg.dbb", "8"}, {"reg.dbb", "a"},
+      {"reg.dbb", " 1"}};
+  for (const auto& args : rows) {
+    SCOPED_TRACE(args.size() > 1 ? "mode '" + args[1] + "'" : std::to_string(args.size()) + " arguments");
+    TempDir dir;
+    write_file(dir / "reg.dbb", by_value({1, 2, 3}));
+    Outcome run = run_qorder(dir.path(), args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("usage: qorder ", 0), 0u) << run.err;
+    EXPECT_FALSE(exists(dir / "sorted.dbb"));
+  }
+}
+
+TEST(QorderFailures, MissingRegisterFileLeavesEmptyCopy) {
+  TempDir dir;
+  write_file(dir / "sorted.dbb", by_value({1, 2}));
+  Outcome run = run_qorder(dir.path(), {"missing.dbb", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qorder open argv[1]: No such file or directory\n");
+  EXPECT_TRUE(exists(dir / "sorted.dbb"));
+  EXPECT_EQ(read_file(dir / "sorted.dbb"), "");
+}
+
+TEST(QorderFailures, SortedDbbCannotBeCreated) {
+  TempDir dir;
+  Bytes file = by_value({0, 0, 3, 2, 1});
+  write_file(dir / "reg.dbb", file);
+  mkdir((dir / "sorted.dbb").c_str(), 0755);
+  Outcome run = run_qorder(dir.path(), {"reg.dbb", "3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qorder open sorted.dbb: Is a directory\n");
+  EXPECT_EQ(read_file(dir / "reg.dbb"), file);
+}
+
+TEST(QorderFailures, ReadErrorInTheCopy) {
+  TempDir dir;
+  mkdir((dir / "reg.dbb").c_str(), 0755);
+  Outcome run = run_qorder(dir.path(), {"reg.dbb", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qorder read argv[1]: Is a directory\n");
+}
+
+TEST(QorderFailures, WriteErrorOnAFullDevice) {
+  TempDir dir;
+  write_file(dir / "reg.dbb", by_value({0, 0, 3, 2, 1}));
+  ASSERT_EQ(symlink("/dev/full", (dir / "sorted.dbb").c_str()), 0);
+  Outcome run = run_qorder(dir.path(), {"reg.dbb", "3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "qorder write sorted.dbb: No space left on device\n");
+}
+
+// The register file must never be emptied by the creation of its own copy.
+TEST(QorderFailures, RegisterFileThatIsSortedDbbIsRefused) {
+  const struct {
+    const char* what;
+    const char* name;
+    int (*make)(const char*, const char*);
+  } rows[] = {{"same name", "sorted.dbb", nullptr}, {"hard link", "reg.dbb", link}, {"symbolic link", "reg.dbb", symlink}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    Bytes file = by_value({0, 0, 3, 2, 1});
+    write_file(dir / "sorted.dbb", file);
+    if (row.make) {
+      ASSERT_EQ(row.make((dir / "sorted.dbb").c_str(), (dir / row.name).c_str()), 0);
+    }
+    Outcome run = run_qorder(dir.path(), {row.name, "3"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qorder: the register file is sorted.dbb\n");
+    EXPECT_EQ(read_file(dir / "sorted.dbb"), file);
+  }
+}
+
+// A running program cannot be opened for writing, even by root: the sorter
+// must read its register file without asking for write access.
+TEST(QorderFailures, RegisterFileWithoutWriteAccessIsSorted) {
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  ASSERT_LT(open(self.c_str(), O_RDWR), 0);
+  ASSERT_EQ(errno, ETXTBSY);
+  TempDir dir;
+  Outcome run = run_qorder(dir.path(), {self, "2"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(read_file(self), self, '2'));
+}
+
+// Runs the sorter in this process inside a temporary directory, with the
+// file calls failing as the hook says.
+class InProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override {
+    sorter::file_fault = nullptr;
+    std::filesystem::current_path(old_);
+  }
+  int run(const char* name, const char* mode, std::string& err) {
+    const char* argv[] = {"qorder", name, mode, nullptr};
+    std::FILE* f = std::tmpfile();
+    int status = sorter::qorder(3, argv, f);
+    std::rewind(f);
+    err.clear();
+    for (int c; (c = std::fgetc(f)) != EOF;) err += static_cast<char>(c);
+    std::fclose(f);
+    return status;
+  }
+  TempDir dir_;
+  std::filesystem::path old_;
+};
+
+// Fails the 1st, 2nd, 3rd ... file call of a run until a run gets through:
+// each failure must give status 1 with one report, and leave the register
+// file as it was. The file spans several cache blocks.
+TEST_F(InProcess, EveryFailedFileCallIsReported) {
+  Bytes file;
+  for (int n = 0; n < 1500; ++n) file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
+  write_file("reg.dbb", file);
+  int calls_seen = 0;
+  for (int fail_at = 1;; ++fail_at) {
+    SCOPED_TRACE("failing call " + std::to_string(fail_at));
+    int calls = 0;
+    sorter::file_fault = [&](sorter::FileCall) { return ++calls == fail_at ? EIO : 0; };
+    std::string err;
+    int status = run("reg.dbb", "3", err);
+    sorter::file_fault = nullptr;
+    EXPECT_EQ(read_file("reg.dbb"), file);
+    if (calls < fail_at) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '3'));
+      calls_seen = calls;
+      break;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.rfind("qorder ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+    EXPECT_NE(err.find(": Input/output error\n"), std::string::npos) << err;
+  }
+  // open, fstat, read, write, close of both, the second open, block reads and
+  // writes, the last close.
+  EXPECT_GE(calls_seen, 15);
+}
+
+TEST_F(InProcess, SecondOpeningFailsNothingSorted) {
+  Bytes file = by_value({0, 0, 3, 2, 1});
+  write_file("reg.dbb", file);
+  int opens = 0;
+  sorter::file_fault = [&](sorter::FileCall call) { return call == sorter::FileCall::open && ++opens == 3 ? EMFILE : 0; };
+  std::string err;
+  EXPECT_EQ(run("reg.dbb", "3", err), 1);
+  EXPECT_EQ(err, "qorder open sorted.dbb: Too many open files\n");
+  EXPECT_EQ(read_file("sorted.dbb"), file);
+}
+
+TEST_F(InProcess, FailedCloseOfTheSortedFile) {
+  write_file("reg.dbb", by_value({0, 0, 3, 2, 1}));
+  int closes = 0;
+  sorter::file_fault = [&](sorter::FileCall call) { return call == sorter::FileCall::close && ++closes == 3 ? EIO : 0; };
+  std::string err;
+  EXPECT_EQ(run("reg.dbb", "3", err), 1);
+  EXPECT_EQ(err, "qorder close sorted.dbb: Input/output error\n");
+}
+
+}  // namespace

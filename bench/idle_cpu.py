@@ -17,10 +17,15 @@ TARGET_PERCENT = 0.5
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    # schedstat's first field is the time on a CPU in nanoseconds; /proc/PID/stat
+    # counts in clock ticks (10 ms), too coarse for an idle process.
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except OSError:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def main():
@@ -36,7 +41,7 @@ def main():
         s.keys("C-c")
         s.wait_exit()
     percent = 100.0 * used / elapsed
-    print("keytest idle: %.3f CPU seconds over %.1f s = %.3f%% of a core (target < %.1f%%)"
+    print("keytest idle: %.6f CPU seconds over %.1f s = %.4f%% of a core (target < %.1f%%)"
           % (used, elapsed, percent, TARGET_PERCENT))
     return 0 if percent < TARGET_PERCENT else 1
 

@@ -33,6 +33,9 @@ class KeytestTest(harness.TestCase):
     def test_keys_and_click_then_ctrl_c(self):
         with self.session() as s:
             s.wait_for("Key tester")
+            # Running: alternate screen, every-movement mouse reporting in SGR form, cursor hidden.
+            self.assertEqual([s.pane(f) for f in ("#{alternate_on}", "#{mouse_any_flag}", "#{mouse_sgr_flag}",
+                                                  "#{cursor_flag}")], ["1", "1", "1", "0"])
             for name, line in KEYS:
                 with self.subTest(key=name):
                     s.keys(name)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -86,8 +87,6 @@ void on_ending_signal(int sig) {
     std::raise(sig);  // delivered when the handler returns
 }
 
-void on_stop_signal(int);
-
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
@@ -130,13 +129,22 @@ void on_resize_signal(int) {
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
+// Adds a terminfo string to the bytes a signal handler writes, without its
+// padding ("$<2>"), which only curses knows how to send.
 void append_cap(const char* name) {
-    char* s = ::tigetstr(const_cast<char*>(name));
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
-    std::size_t n = std::strlen(s);
-    if (leave_length + n >= sizeof leave_bytes) return;
-    std::memcpy(leave_bytes + leave_length, s, n);
-    leave_length += n;
+    const char* s = ::tigetstr(const_cast<char*>(name));
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    std::string bytes;
+    for (; *s; ++s) {
+        if (s[0] == '$' && s[1] == '<' && std::strchr(s, '>')) {
+            s = std::strchr(s, '>');
+            continue;
+        }
+        bytes += *s;
+    }
+    if (leave_length + bytes.size() >= sizeof leave_bytes) return;
+    std::memcpy(leave_bytes + leave_length, bytes.data(), bytes.size());
+    leave_length += bytes.size();
 }
 
 bool has_cap(const char* name) {

@@ -122,7 +122,7 @@ void read_escape_sequence(int on) {
         if (answer_ends_sequence(answer)) return;
         std::string codes = answer_codes(answer);
         if (held + codes.size() > max_escape_codes) {
-            error_box(20, 20, " The escape sequence is full: this code was not added ", nullptr);
+            error_box(20, 20, " The escape sequence is full: this code was not added ", "seq_full");
             return;
         }
         std::memcpy(escape_sequence + held, codes.data(), codes.size());

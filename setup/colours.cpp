@@ -64,7 +64,8 @@ void draw_titles(const Stage& stage, attr_word back, attr_word fore) {
         if (title.text != nullptr) put_text(title.row, title.column, back, fore, title.text);
 }
 
-// Removes the prompt of a stage that does not lie inside its own box.
+// Blanks the prompts no later pass covers: BACKGROUND's stands outside every
+// sample box, and HELP's is the last before the screen is left.
 void remove_prompt(int stage) {
     if (stage == background_stage)
         put_text(2, 50, settings.screen_bg, settings.screen_bg, "                  ");

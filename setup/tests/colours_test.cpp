@@ -134,6 +134,16 @@ TEST_F(ColoursTest, BackgroundStageShowsTheCandidateOverTheUpperHalf) {
     EXPECT_EQ(pc.text(7, 49, 13), "  HELP Boxes ");
 }
 
+TEST_F(ColoursTest, OnlyTheFirstClearUsesTheRunningColours) {
+    // As on a monochrome adapter: the running colours differ from the record's.
+    screen_bg = 0x0000;
+    screen_fg = 0x0700;
+    EXPECT_FALSE(run(colours_screen));
+    EXPECT_EQ(pc.attr(25, 80), 0x07);
+    EXPECT_EQ(pc.attr(1, 1), 0x1E);  // the BACKGROUND target in the record's pair
+    EXPECT_EQ(pc.attr(2, 20), 0x1E);
+}
+
 TEST_F(ColoursTest, LegendShowsEveryKeyInItsPair) {
     EXPECT_FALSE(run(colours_screen));
     // Row 1: F1 red/grey at x = 2, F9 blue/yellow at x = 50.

@@ -40,22 +40,6 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The entry of `dir` that DOS would take for `name`, or empty when there is none.
-std::string find_entry(const std::string& dir, const std::string& name) {
-    struct stat st;
-    if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return {};
-    std::vector<std::string> hits;
-    const std::string want = upper(name);
-    while (dirent* e = ::readdir(d)) {
-        if (upper(e->d_name) == want) hits.emplace_back(e->d_name);
-    }
-    ::closedir(d);
-    if (hits.empty()) return {};
-    std::sort(hits.begin(), hits.end());
-    return hits.front();
-}
 
 // The components of `path` below `root`, or false when it is not below it.
 bool below(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
@@ -160,6 +144,22 @@ std::string host_path(std::string_view dos_path, const std::string& cwd, const E
         host = join(host, name);
     }
     return host;
+}
+
+std::string find_entry(const std::string& dir, const std::string& name) {
+    struct stat st;
+    if (::lstat(join(dir, name).c_str(), &st) == 0) return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return {};
+    std::vector<std::string> hits;
+    const std::string want = upper(name);
+    while (dirent* e = ::readdir(d)) {
+        if (upper(e->d_name) == want) hits.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    if (hits.empty()) return {};
+    std::sort(hits.begin(), hits.end());
+    return hits.front();
 }
 
 }  // namespace platform

@@ -19,6 +19,11 @@ using EnvLookup = std::function<const char*(const char*)>;
 // The running program's own environment.
 EnvLookup process_env();
 
+// The entry of host directory `dir` that DOS would take for `name`: the
+// exact spelling when it exists, else the first case-insensitive match by
+// name; empty when there is none.
+std::string find_entry(const std::string& dir, const std::string& name);
+
 struct DosPath {
     char drive = 0;       // 'A' to 'Z', or 0 when the text names no drive
     bool rooted = false;  // starts at the drive's root ("\" or "/" after the drive)

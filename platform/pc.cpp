@@ -3,6 +3,7 @@
 // dispatch, and the DOS file services on host files, with the critical-error
 // hook in front of every device-level failure.
 #include "platform/pc.h"
+#include "platform/dospath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -75,23 +76,10 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The host entry of `name` in `dir`: exact case first, else the first
-// case-insensitive match in name order.
+// The host entry of `name` in `dir`, joined to it, or empty.
 std::string find_in_dir(const std::string& dir, const std::string& name) {
-    struct stat st;
-    std::string exact = join(dir, name);
-    if (::stat(exact.c_str(), &st) == 0) return exact;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
-    std::vector<std::string> hits;
-    const std::string want = upper(name);
-    while (dirent* e = ::readdir(d)) {
-        if (upper(e->d_name) == want) hits.emplace_back(e->d_name);
-    }
-    ::closedir(d);
-    if (hits.empty()) return {};
-    std::sort(hits.begin(), hits.end());
-    return join(dir, hits.front());
+    std::string entry = find_entry(dir, name);
+    return entry.empty() ? entry : join(dir, entry);
 }
 
 long days_from_civil(long y, unsigned m, unsigned d) {

@@ -72,12 +72,8 @@ void strike_enter_box(int top, int left) {
     draw_box(top, left, top + 2, left + 30, notice_back, frame_mixed, hilite_fore, 1);
     put_text(top + 1, left + 3, notice_back, hilite_fore, "Strike ENTER to continue");
     for (;;) {
-        int key = 0;
-        bool input = false;
-        while (key_waiting()) {
-            key = get_key();
-            input = true;
-        }
+        int key = last_waiting_key();
+        bool input = key != 0;
         if (key == key_enter) break;
         int row, column;
         if (take_click(row, column)) {
@@ -106,12 +102,8 @@ void error_box(int top, int left, const char* message, const char* help_key) {
         if (help_key != nullptr) show_help(help_key, 1, help_bg, help_fg, 0, 1, 1);
     };
     for (;;) {
-        int key = 0;
-        bool input = false;
-        while (key_waiting()) {
-            key = get_key();
-            input = true;
-        }
+        int key = last_waiting_key();
+        bool input = key != 0;
         if (key == key_enter || key == key_esc) break;
         if (key == key_alt_x) {
             platform::pc().restore_video_mode();

@@ -56,12 +56,8 @@ int hint_click(int column) {
 
 int wait_for_close_key(int hint_row) {
     for (;;) {
-        int key = 0;
-        bool input = false;
-        while (key_waiting()) {
-            key = get_key();
-            input = true;
-        }
+        int key = last_waiting_key();
+        bool input = key != 0;
         int row, column;
         if (take_click(row, column)) {
             input = true;

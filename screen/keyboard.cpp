@@ -10,6 +10,12 @@ int get_key() {
     return 0x200 | platform::pc().dos_read_char();
 }
 
+int last_waiting_key() {
+    int key = 0;
+    while (key_waiting()) key = get_key();
+    return key;
+}
+
 void wait_for_input() { platform::pc().idle(); }
 
 void set_cursor_visible(int on) {

@@ -96,12 +96,8 @@ int pick_list(int top, int left, attr_word back, attr_word item_fore, int style,
             return h;
         }
         current_item = h;
-        key = 0;
-        bool input = false;
-        while (key_waiting()) {
-            key = get_key();
-            input = true;
-        }
+        key = last_waiting_key();
+        bool input = key != 0;
 
         int row, column;
         if (take_click(row, column)) {

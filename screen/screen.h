@@ -84,6 +84,8 @@ void set_fixed_attributes();
 // ---- keyboard, cursor, Num Lock -----------------------------------------------------
 bool key_waiting();
 int get_key();
+// Takes every key that is waiting and gives the last one, or 0 when none was.
+int last_waiting_key();
 // Where a wait loop found nothing to do: lets the machine block until input.
 void wait_for_input();
 void set_cursor_visible(int on);

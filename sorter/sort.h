@@ -3,7 +3,8 @@
 // (a mapped file, a seek and read per key) run exactly the same steps.
 //
 // A store gives: `const unsigned char* read(n)`, a pointer to record n that
-// stays good until the next call, and `void write(n, record)`.
+// stays good until the next call, and `void write(n, record)`; a store that
+// can exchange two records in place gives `void exchange(a, b)` too.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace sorter {
 // Exchanges records a and b through two buffers; a == b writes it back.
 template <class Store>
 void swap_records(Store& store, std::int64_t a, std::int64_t b) {
+  if constexpr (requires { store.exchange(a, b); }) {
+    store.exchange(a, b);
+    return;
+  }
   Record first, second;
   std::memcpy(first, store.read(a), record_size);
   std::memcpy(second, store.read(b), record_size);

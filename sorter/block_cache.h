@@ -23,7 +23,7 @@ struct IoError {
 
 class BlockCache {
  public:
-  static constexpr int block_records = 489;  // 65,526 bytes
+  static constexpr int block_records = 4 * 489;  // 262,104 bytes
   static constexpr std::size_t block_bytes = std::size_t{block_records} * record_size;
   static constexpr std::size_t default_size = 28u << 20;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sorter/block_cache.h"
 #include "sorter/files.h"
 #include "sorter/qorder.h"
 #include "support.h"
@@ -191,7 +192,8 @@ class InProcess : public ::testing::Test {
 // file as it was. The file spans several cache blocks.
 TEST_F(InProcess, EveryFailedFileCallIsReported) {
   Bytes file;
-  for (int n = 0; n < 1500; ++n) file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
+  for (int n = 0; n < sorter::BlockCache::block_records * 5 / 2; ++n)
+    file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
   write_file("reg.dbb", file);
   int calls_seen = 0;
   for (int fail_at = 1;; ++fail_at) {

@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -256,8 +259,10 @@ int Pc::dos_sync(int handle) {
 
 int Pc::dos_close(int handle) {
     // close() releases the handle even when it reports an error, so it is never repeated.
+    // An injected failure releases the handle too, as a real failed close does.
     int err = injected_fault(FileCall::close);
-    if (err == 0 && ::close(handle) == 0) return 0;
+    int rc = ::close(handle);
+    if (err == 0 && rc == 0) return 0;
     if (err == 0) err = errno;
     int code = device_error_code(FileCall::close, err);
     if (code >= 0 && critical_ && critical_(code) == CriticalAnswer::quit) terminate(3);
@@ -338,19 +343,58 @@ SpawnResult Pc::run_shell() {
         const char* sh = std::getenv("SHELL");
         shell = sh && *sh ? sh : "/bin/sh";
     }
-    // Unix shells do not read PROMPT; give them a prompt that says the same.
-    ::setenv("PS1", "Exit to Return-\\w> ", 1);
+
+    // Unix shells do not read PROMPT; the shell alone gets a PS1 that says the same.
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PS1=", 4) != 0) env_text.emplace_back(*e);
+    env_text.emplace_back("PS1=Exit to Return-$PWD> ");
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
     char* argv[] = {shell.data(), nullptr};
+
+    // As system() does: Ctrl-C and Ctrl-\ typed in the shell must not end this
+    // program while it waits; the shell starts with default signals and none blocked.
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &old_int);
+    ::sigaction(SIGQUIT, &ignore, &old_quit);
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    ::sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGHUP, SIGTERM, SIGWINCH})
+        ::sigaddset(&defaults, sig);
+    ::sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attr, &defaults);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const pid_t foreground = ::isatty(STDIN_FILENO) ? ::tcgetpgrp(STDIN_FILENO) : -1;
+
     pid_t pid;
-    int err = ::posix_spawn(&pid, shell.c_str(), nullptr, nullptr, argv, environ);
+    int err = ::posix_spawn(&pid, shell.c_str(), nullptr, &attr, argv, envp.data());
+    ::posix_spawnattr_destroy(&attr);
     if (err != 0) {
         result.error = err;
-        return result;
+    } else {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // A job-control shell that died without handing the terminal back leaves us in the background.
+        if (foreground > 0 && ::tcgetpgrp(STDIN_FILENO) != foreground) {
+            sigset_t ttou, old;
+            ::sigemptyset(&ttou);
+            ::sigaddset(&ttou, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &ttou, &old);
+            ::tcsetpgrp(STDIN_FILENO, foreground);
+            ::sigprocmask(SIG_SETMASK, &old, nullptr);
+        }
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::sigaction(SIGINT, &old_int, nullptr);
+    ::sigaction(SIGQUIT, &old_quit, nullptr);
     return result;
 }
 

@@ -1,0 +1,70 @@
+"""The Colours screen in a real terminal: the ring of stages, a colour key,
+and the record in "setup.dbt" afterwards."""
+
+import harness
+from setupdbt import make_record
+from setupscreen import NOTICE, SetupScreenTest, cell_colours
+
+# A record whose reserved bytes show any stray write.
+RECORD = make_record(reserved_1=bytes(range(70)), reserved_2=bytes(i % 251 for i in range(511)), num_lock_on=1)
+
+
+class ColoursScreenTest(SetupScreenTest):
+    def enter_colours(self, s):
+        s.keys("F1")  # the first item of the main menu
+        s.wait_for("Select BACKGROUND")
+
+    def test_enter_four_times_leaves_the_record_unchanged_and_saves_it(self):
+        with self.setup_on(RECORD) as s:
+            self.enter_colours(s)
+            self.empty_file()
+            for prompt in ("Select MENUS", "Select BOXES", "Select HELP"):
+                s.keys("Enter")
+                s.wait_for(prompt)
+            s.keys("Enter")
+            screen = s.wait_for(NOTICE)
+            self.assertEqual(screen.splitlines()[20][47:71], NOTICE)  # row 21, column 48
+            self.assertEqual(self.raw_record(), RECORD)
+            s.keys("Enter")
+            self.leave(s)
+        self.assertEqual(self.raw_record(), RECORD)
+
+    def test_f3_in_menus_stores_green_and_light_grey(self):
+        with self.setup_on(RECORD) as s:
+            self.enter_colours(s)
+            s.keys("Enter")
+            s.wait_for("Select MENUS")
+            self.assertEqual(cell_colours(s, 6, 4), (30, 46))  # black on cyan, as stored
+            s.keys("F3")
+            # The MENUS sample turns light grey on green at once.
+            s.wait_until(lambda _: cell_colours(s, 6, 4) == (37, 42), "showed MENUS in grey on green")
+            s.keys("Enter")
+            s.wait_for("Select BOXES")
+            self.assertEqual(cell_colours(s, 6, 4), (37, 42))
+            # Nothing is written before the screen is left.
+            self.assertEqual(self.raw_record(), RECORD)
+            s.keys("Enter")
+            s.wait_for("Select HELP")
+            s.keys("Enter")
+            s.wait_for(NOTICE)
+            saved = self.record()
+            self.assertEqual((saved["menu_bg"], saved["menu_fg"]), (0x2000, 0x0700))
+            self.assertEqual(self.raw_record()[8:], RECORD[8:])
+            s.keys("Enter")
+            self.leave(s)
+
+    def test_up_wraps_from_background_to_help(self):
+        with self.setup_on(RECORD) as s:
+            self.enter_colours(s)
+            s.keys("Up")
+            screen = s.wait_for("Select HELP")
+            self.assertNotIn("Select BACKGROUND", screen)
+            s.keys("Enter")
+            s.wait_for(NOTICE)
+            s.keys("Enter")
+            self.leave(s)
+        self.assertEqual(self.raw_record(), RECORD)
+
+
+if __name__ == "__main__":
+    harness.main()

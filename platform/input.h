@@ -1,0 +1,59 @@
+// Terminal input decoding: a pure function from the bytes a terminal sends
+// (and how long ago the last of them came) to BIOS key pairs and mouse
+// reports. Terminals disagree on a few sequences (rxvt's Shift-F1 is
+// xterm's F11), so the decoder takes the terminal family, found from TERM.
+// The terminal backend keeps undecided bytes (a lone Esc, half a sequence)
+// and calls again when more arrive or the Esc wait is over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+enum class TermFamily { xterm, rxvt, linux_console };
+
+// The family whose key sequences a terminal of this TERM sends. GNU screen
+// and tmux send the xterm forms.
+TermFamily term_family(std::string_view term);
+
+// One mouse report: the cell (counted from 0) and what happened there.
+struct MouseReport {
+    int col = 0;
+    int row = 0;
+    int button = 3;  // 0 left, 1 middle, 2 right, 3 none
+    bool motion = false;
+    bool release = false;
+};
+
+struct InputEvent {
+    bool is_mouse = false;
+    KeyPair key;
+    MouseReport mouse;
+};
+
+struct Decoded {
+    std::vector<InputEvent> events;
+    std::size_t consumed = 0;  // bytes used; the rest waits for more input
+    int wait_ms = -1;          // when bytes are left: how long until they are decided anyway
+};
+
+// Decodes `bytes`; `ms_since_input` is the time since the last byte came.
+// An Esc that may start a sequence waits `esc_delay_ms` for the rest.
+// With `utf8`, characters are taken as UTF-8 and turned into code page 437.
+Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_ms, TermFamily family,
+                     bool utf8);
+
+// The driver's state after a report, and the event bits (mouse_moved,
+// mouse_left_pressed, ...) the driver would raise for it. Positions are in
+// driver units, 8 per cell, kept on the 80 x 25 screen.
+MouseState apply_mouse(MouseState before, const MouseReport& report, std::uint16_t& event_bits);
+
+// The Esc wait: ESCDELAY (milliseconds) when set and valid, else 25.
+int esc_delay_from(const char* escdelay);
+
+}  // namespace platform

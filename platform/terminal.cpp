@@ -1,0 +1,541 @@
+// The terminal backend. The text buffer is drawn through ncurses whenever
+// the program looks at the input or sleeps, and only the cells that changed
+// since the last look are handed to curses. Input is read from the terminal
+// by the backend and decoded by decode_input(); waits block in poll() on the
+// terminal and on a self-pipe that signal handlers write to. The signal
+// handlers restore the terminal with prepared bytes and tcsetattr(), both
+// safe in a handler, so every way out leaves the terminal as it was found.
+#define NCURSES_WIDECHAR 1
+#include "platform/terminal.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#if __has_include(<ncursesw/curses.h>)
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#else
+#include <curses.h>
+#include <term.h>
+#endif
+#undef cursor_visible  // a terminfo name in term.h, a member of Pc here
+
+#include "platform/glyphs.h"
+#include "platform/input.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char mouse_on_bytes[] = "\x1B[?1003h\x1B[?1006h";
+constexpr char mouse_off_bytes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1000l";
+constexpr char small_notice[] = "Please make this terminal at least 80 x 25.";
+
+// What the signal handlers need, prepared before they are installed.
+int tty_in = -1;
+int tty_out = -1;
+int wake_pipe[2] = {-1, -1};
+termios shell_modes;
+char leave_bytes[256];
+std::size_t leave_length = 0;
+volatile std::sig_atomic_t program_mode = 0;  // alternate screen, raw input
+volatile std::sig_atomic_t mouse_reporting = 0;
+volatile std::sig_atomic_t repaint_wanted = 0;
+volatile std::sig_atomic_t resize_seen = 0;
+
+void write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void wake_up() {
+    char c = 0;
+    [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &c, 1);
+}
+
+// Back to the shell's terminal; safe in a signal handler.
+void leave_program_mode() {
+    if (!program_mode) return;
+    write_all(tty_out, leave_bytes, 1);  // CAN first: ends an escape sequence the signal cut off
+    if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+    write_all(tty_out, leave_bytes + 1, leave_length - 1);
+    ::tcsetattr(tty_in, TCSADRAIN, &shell_modes);
+}
+
+void on_ending_signal(int sig) {
+    leave_program_mode();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // delivered when the handler returns
+}
+
+void set_handler(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(sig, &sa, nullptr);
+}
+
+void on_stop_signal(int) {
+    int saved = errno;
+    leave_program_mode();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(SIGTSTP);
+    // Continued: the program's next look at the input brings the screen back.
+    set_handler(SIGTSTP, on_stop_signal);
+    repaint_wanted = 1;
+    wake_up();
+    errno = saved;
+}
+
+void on_continue_signal(int) {
+    int saved = errno;
+    repaint_wanted = 1;
+    wake_up();
+    errno = saved;
+}
+
+void on_resize_signal(int) {
+    int saved = errno;
+    resize_seen = 1;
+    wake_up();
+    errno = saved;
+}
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
+                                  SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
+
+// Adds a terminfo string to the bytes a signal handler writes, without its
+// padding ("$<2>"), which only curses knows how to send.
+void append_cap(const char* name) {
+    const char* s = ::tigetstr(const_cast<char*>(name));
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    std::string bytes;
+    for (; *s; ++s) {
+        if (s[0] == '$' && s[1] == '<' && std::strchr(s, '>')) {
+            s = std::strchr(s, '>');
+            continue;
+        }
+        bytes += *s;
+    }
+    if (leave_length + bytes.size() >= sizeof leave_bytes) return;
+    std::memcpy(leave_bytes + leave_length, bytes.data(), bytes.size());
+    leave_length += bytes.size();
+}
+
+bool has_cap(const char* name) {
+    char* s = ::tigetstr(const_cast<char*>(name));
+    return s != nullptr && s != reinterpret_cast<char*>(-1);
+}
+
+class TerminalPc;
+TerminalPc* running = nullptr;
+
+class TerminalPc final : public Pc {
+public:
+    TerminalPc(SCREEN* screen, TermFamily family, bool utf8, ColourMode mode, bool mouse_available)
+        : screen_(screen), family_(family), utf8_(utf8), mode_(mode), mouse_available_(mouse_available),
+          esc_delay_(esc_delay_from(std::getenv("ESCDELAY"))), start_(std::chrono::steady_clock::now()) {
+        if (mode_ != ColourMode::mono) {
+            ::start_color();
+            ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+            const int fores = mode_ == ColourMode::colours16 ? 16 : 8;
+            for (int bg = 0; bg < 8; ++bg)
+                for (int fg = 0; fg < fores; ++fg)
+                    if (int p = pair_of(fg, bg)) ::init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+        }
+        shadow_.fill(0);
+    }
+
+    ~TerminalPc() override {
+        restore();
+        for (int sig : ending_signals) std::signal(sig, SIG_DFL);
+        for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) std::signal(sig, SIG_DFL);
+        ::delscreen(screen_);
+        running = nullptr;
+    }
+
+    int video_mode() const override { return mode_ == ColourMode::mono ? 7 : 3; }
+    void restore_video_mode() override { restore(); }
+
+    bool key_waiting() override {
+        draw();
+        pump(0);
+        return !keys_.empty();
+    }
+
+    KeyPair read_key() override {
+        draw();
+        pump(0);
+        while (keys_.empty()) block();
+        KeyPair k = keys_.front();
+        keys_.pop_front();
+        return k;
+    }
+
+    void poll_input() override {
+        draw();
+        pump(0);
+    }
+
+    void idle() override {
+        draw();
+        if (keys_.empty()) block();
+    }
+
+    bool mouse_enable() override {
+        if (!mouse_available_) return false;
+        mouse_reporting = 1;
+        if (active_) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
+        return true;
+    }
+
+    bool mouse_reset() override {
+        mouse_ = {};
+        mouse_install_handler(nullptr, 0);
+        return mouse_available_;
+    }
+
+    void mouse_disable() override {
+        if (mouse_reporting && active_) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        mouse_reporting = 0;
+    }
+
+    void speaker_on(std::uint16_t frequency) override {
+        if (frequency == 0) return;
+        draw();
+        if (active_) ::beep();
+        else write_all(tty_out, "\a", 1);
+    }
+    void speaker_off() override {}
+
+    std::uint32_t millis() override {
+        auto d = std::chrono::steady_clock::now() - start_;
+        return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    }
+
+    void sleep_until(std::uint32_t target_ms) override {
+        for (;;) {
+            draw();
+            auto left = static_cast<std::int32_t>(target_ms - millis());
+            if (left <= 0) return;
+            pollfd fd{wake_pipe[0], POLLIN, 0};
+            if (::poll(&fd, 1, left) > 0) drain_wake_pipe();
+        }
+    }
+
+    [[noreturn]] void terminate(int status) override {
+        restore();
+        std::fflush(stdout);
+        std::exit(status);
+    }
+
+    // Leaves curses mode and mouse reporting; the next look at input comes back.
+    void restore() {
+        if (!active_) return;
+        if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        ::endwin();
+        active_ = false;
+        program_mode = 0;
+    }
+
+private:
+    // White on black is pair 0, the one assume_default_colors() sets.
+    int pair_of(int fg, int bg) const { return bg * (mode_ == ColourMode::colours16 ? 16 : 8) + (fg ^ 7); }
+
+    int pair_for(const CellStyle& s) const { return mode_ == ColourMode::mono ? 0 : pair_of(s.fg, s.bg); }
+
+    // Back into curses mode after restore_video_mode() or a suspension.
+    void enter() {
+        ::reset_prog_mode();
+        active_ = true;
+        program_mode = 1;
+        if (mouse_reporting) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
+        full_ = true;
+        cursor_mode_ = -1;
+    }
+
+    void take_resize() {
+        resize_seen = 0;
+        winsize ws{};
+        if (::ioctl(tty_out, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+            ::resizeterm(ws.ws_row, ws.ws_col);
+        full_ = true;
+    }
+
+    void put_cell(int index) {
+        const std::uint16_t v = video_[static_cast<std::size_t>(index)];
+        std::uint8_t ch = v & 0xFF;
+        const CellStyle s = attribute_style(static_cast<std::uint8_t>(v >> 8), mode_);
+        attr_t a = A_NORMAL;
+        if (s.bold) a |= A_BOLD;
+        if (s.blink) a |= A_BLINK;
+        if (s.reverse) a |= A_REVERSE;
+        if (s.underline) a |= A_UNDERLINE;
+        if (s.hidden) ch = ' ';
+        const int pair = pair_for(s);
+        const int row = index / screen_cols, col = index % screen_cols;
+        if (utf8_) {
+            wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
+            cchar_t cc;
+            ::setcchar(&cc, text, a, static_cast<short>(pair), nullptr);
+            mvadd_wch(row, col, &cc);
+        } else {
+            NarrowGlyph g = cp437_narrow(ch);
+            chtype c = g.line_drawing ? NCURSES_ACS(g.ch) : static_cast<unsigned char>(g.ch);
+            mvaddch(row, col, c | a | static_cast<chtype>(COLOR_PAIR(pair)));
+        }
+    }
+
+    void set_cursor_mode(int want) {
+        if (want == cursor_mode_) return;
+        if (cursor_mode_ < 0) ::curs_set(want == 0 ? 1 : 0);  // curses may think it is already so
+        ::curs_set(want);
+        cursor_mode_ = want;
+    }
+
+    // Shows what changed in the text buffer since the last look.
+    void draw() {
+        if (repaint_wanted) {
+            repaint_wanted = 0;
+            if (active_) {
+                ::endwin();  // the terminal was given back while stopped; start again
+                active_ = false;
+                program_mode = 0;
+            }
+        }
+        if (!active_) enter();
+        if (resize_seen) take_resize();
+        int rows, cols;
+        getmaxyx(stdscr, rows, cols);
+        if (rows < screen_rows || cols < screen_cols) {
+            if (!small_) {
+                erase();
+                mvaddstr(0, 0, small_notice);
+                set_cursor_mode(0);
+                refresh();
+                small_ = true;
+            }
+            return;
+        }
+        if (small_) {
+            small_ = false;
+            full_ = true;
+        }
+        bool changed = full_;
+        if (full_) {
+            erase();
+            ::clearok(curscr, TRUE);
+        }
+        for (int i = 0; i < screen_cells; ++i) {
+            if (full_ || video_[static_cast<std::size_t>(i)] != shadow_[static_cast<std::size_t>(i)]) {
+                put_cell(i);
+                shadow_[static_cast<std::size_t>(i)] = video_[static_cast<std::size_t>(i)];
+                changed = true;
+            }
+        }
+        full_ = false;
+        const bool on_screen = cursor_row() >= 0 && cursor_row() < screen_rows && cursor_col() >= 0 &&
+                               cursor_col() < screen_cols;
+        const int want = cursor_visible() && on_screen ? (cursor_start_line() <= 2 ? 2 : 1) : 0;
+        if (want != cursor_mode_) changed = true;
+        set_cursor_mode(want);
+        if (want != 0 && (cursor_row() != drawn_row_ || cursor_col() != drawn_col_)) changed = true;
+        if (!changed) return;
+        if (want != 0) {
+            move(cursor_row(), cursor_col());
+            drawn_row_ = cursor_row();
+            drawn_col_ = cursor_col();
+        }
+        refresh();
+    }
+
+    void drain_wake_pipe() {
+        char buf[64];
+        while (::read(wake_pipe[0], buf, sizeof buf) > 0) {
+        }
+    }
+
+    [[noreturn]] void terminal_lost() { terminate(1); }
+
+    // Reads what the terminal sent, waiting up to `timeout_ms` (-1: until something happens).
+    void pump(int timeout_ms) {
+        pollfd fds[2] = {{tty_in, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        int n = ::poll(fds, 2, timeout_ms);
+        if (n > 0) {
+            if (fds[1].revents & POLLIN) drain_wake_pipe();
+            if (fds[0].revents & POLLIN) {
+                char buf[4096];
+                ssize_t got = ::read(tty_in, buf, sizeof buf);
+                if (got > 0) {
+                    pending_.append(buf, static_cast<std::size_t>(got));
+                    last_input_ = millis();
+                } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    terminal_lost();
+                }
+            } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                terminal_lost();
+            }
+        }
+        decode();
+        if (repaint_wanted || resize_seen) draw();
+    }
+
+    // Waits for input, or for the end of the Esc wait when half a sequence is in.
+    void block() {
+        int timeout = -1;
+        if (!pending_.empty()) timeout = std::max(esc_wait_, 1);
+        pump(timeout);
+    }
+
+    void decode() {
+        if (pending_.empty()) return;
+        const int since = static_cast<int>(millis() - last_input_);
+        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_);
+        pending_.erase(0, d.consumed);
+        esc_wait_ = d.wait_ms;
+        for (const InputEvent& e : d.events) {
+            if (!e.is_mouse) {
+                keys_.push_back(e.key);
+            } else if (mouse_reporting) {
+                std::uint16_t bits = 0;
+                MouseState s = apply_mouse(mouse_, e.mouse, bits);
+                mouse_event(s, bits);
+            }
+        }
+    }
+
+    SCREEN* screen_;
+    TermFamily family_;
+    bool utf8_;
+    ColourMode mode_;
+    bool mouse_available_;
+    int esc_delay_;
+    std::chrono::steady_clock::time_point start_;
+    std::array<std::uint16_t, screen_cells> shadow_;
+    bool active_ = true;
+    bool full_ = true;
+    bool small_ = false;
+    int cursor_mode_ = -1;
+    int drawn_row_ = -1, drawn_col_ = -1;
+    std::string pending_;
+    std::uint32_t last_input_ = 0;
+    int esc_wait_ = -1;
+    std::deque<KeyPair> keys_;
+};
+
+void restore_at_exit() {
+    if (running) running->restore();
+}
+
+}  // namespace
+
+std::unique_ptr<Pc> start_terminal(std::string& error) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        error = "standard input and output must be a terminal";
+        return nullptr;
+    }
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        error = "TERM is not set, so the terminal type is unknown";
+        return nullptr;
+    }
+    std::setlocale(LC_CTYPE, "");
+    const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+
+    // Look the terminal up first, so an unknown one gives a message, not curses' exit.
+    int status = 0;
+    if (::setupterm(term, STDOUT_FILENO, &status) != OK) {
+        error = std::string("unknown terminal type \"") + term + "\" (TERM)";
+        return nullptr;
+    }
+    const bool addressable = has_cap("cup");
+    ::del_curterm(cur_term);
+    if (!addressable) {
+        error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
+        return nullptr;
+    }
+
+    tty_in = STDIN_FILENO;
+    tty_out = STDOUT_FILENO;
+    if (::tcgetattr(tty_in, &shell_modes) != 0) {
+        error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    std::fflush(stdout);
+    SCREEN* screen = ::newterm(term, stdout, stdin);
+    if (screen == nullptr) {
+        error = std::string("cannot start the terminal \"") + term + "\"";
+        return nullptr;
+    }
+    ::set_term(screen);
+    ::noecho();
+    ::raw();
+    ::nonl();
+    ::intrflush(stdscr, FALSE);
+
+    // Raw input: every byte as it comes, Ctrl-C and Ctrl-S included.
+    termios modes = shell_modes;
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | ISIG | IEXTEN));
+    modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP | PARMRK));
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    ::tcsetattr(tty_in, TCSADRAIN, &modes);
+    ::def_prog_mode();
+
+    leave_length = 0;
+    leave_bytes[leave_length++] = '\x18';  // CAN
+    append_cap("sgr0");
+    append_cap("cnorm");
+    append_cap("rmcup");
+
+    const char* no_color = std::getenv("NO_COLOR");
+    const ColourMode mode = colour_mode(::tigetnum(const_cast<char*>("colors")),
+                                        ::tigetnum(const_cast<char*>("pairs")), no_color);
+    const TermFamily family = term_family(term);
+    const bool mouse = has_cap("kmous") && family != TermFamily::linux_console;
+
+    auto machine = std::make_unique<TerminalPc>(screen, family, utf8, mode, mouse);
+    running = machine.get();
+    static bool at_exit_set = false;
+    if (!at_exit_set) {
+        std::atexit(restore_at_exit);
+        at_exit_set = true;
+    }
+    program_mode = 1;
+    for (int sig : ending_signals) set_handler(sig, on_ending_signal);
+    set_handler(SIGTSTP, on_stop_signal);
+    set_handler(SIGCONT, on_continue_signal);
+    set_handler(SIGWINCH, on_resize_signal);
+    return machine;
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+// The terminal backend: the emulated PC shown in a Unix terminal through
+// ncurses, with input read and decoded by the backend itself.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace platform {
+
+// Takes over the terminal on standard input and output (alternate screen,
+// raw input, the terminal restored on every way out). Null, with a message
+// for the user in `error`, when there is no terminal or TERM is unknown.
+std::unique_ptr<Pc> start_terminal(std::string& error);
+
+}  // namespace platform

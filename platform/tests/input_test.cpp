@@ -1,0 +1,290 @@
+// The input decoder: bytes of each terminal family to key codes, the Esc
+// wait, mouse reports and the driver state they lead to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+using platform::decode_input;
+using platform::TermFamily;
+
+namespace {
+
+// The library key code of a decoded key: its character, or 0x200 + scan code.
+int code(const platform::KeyPair& k) { return k.ch != 0 ? k.ch : 0x200 | k.scan; }
+
+// Keys of `bytes` taken as a whole (no more input to come).
+std::vector<int> keys(const std::string& bytes, TermFamily family = TermFamily::xterm) {
+    std::vector<int> out;
+    auto d = decode_input(bytes, 1000, 25, family, true);
+    EXPECT_EQ(d.consumed, bytes.size()) << "bytes left over";
+    for (auto& e : d.events)
+        if (!e.is_mouse) out.push_back(code(e.key));
+    return out;
+}
+
+struct Row {
+    const char* name;
+    std::string bytes;
+    int expected;
+};
+
+void check(TermFamily family, const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        EXPECT_EQ(keys(r.bytes, family), std::vector<int>{r.expected}) << r.name;
+        // The same bytes arriving at once, before any Esc wait, give the same key.
+        auto quick = decode_input(r.bytes, 0, 25, family, true);
+        if (r.bytes != "\x1B") {
+            ASSERT_EQ(quick.events.size(), 1u) << r.name;
+            EXPECT_EQ(code(quick.events[0].key), r.expected) << r.name;
+        }
+    }
+}
+
+// The ten function keys of xterm with a modifier parameter (2 Shift, 3 Alt, 5 Ctrl).
+std::vector<Row> xterm_function_keys() {
+    static const char* plain[] = {"\x1BOP", "\x1BOQ", "\x1BOR", "\x1BOS", "\x1B[15~",
+                                  "\x1B[17~", "\x1B[18~", "\x1B[19~", "\x1B[20~", "\x1B[21~"};
+    static const char* with_mod[] = {"\x1B[1;%dP", "\x1B[1;%dQ", "\x1B[1;%dR", "\x1B[1;%dS", "\x1B[15;%d~",
+                                     "\x1B[17;%d~", "\x1B[18;%d~", "\x1B[19;%d~", "\x1B[20;%d~", "\x1B[21;%d~"};
+    std::vector<Row> rows;
+    for (int f = 0; f < 10; ++f) {
+        rows.push_back({"F", plain[f], 0x23B + f});
+        char buf[32];
+        std::snprintf(buf, sizeof buf, with_mod[f], 2);
+        rows.push_back({"Shift-F", buf, 0x254 + f});
+        std::snprintf(buf, sizeof buf, with_mod[f], 5);
+        rows.push_back({"Ctrl-F", buf, 0x25E + f});
+        std::snprintf(buf, sizeof buf, with_mod[f], 3);
+        rows.push_back({"Alt-F", buf, 0x268 + f});
+    }
+    return rows;
+}
+
+// Keys every family sends alike.
+const std::vector<Row> common_keys = {
+    {"Esc", "\x1B", 27},          {"Enter", "\r", 13},          {"Tab", "\t", 9},
+    {"Backspace DEL", "\x7F", 8}, {"Backspace BS", "\x08", 8},  {"Ctrl-C", "\x03", 3},
+    {"letter", "a", 'a'},         {"ALT-H", "\x1Bh", 0x223},    {"ALT-X", "\x1Bx", 0x22D},
+    {"Alt-Shift-H", "\x1BH", 0x223}, {"Alt-A", "\x1B" "a", 0x21E}, {"Alt-Q", "\x1Bq", 0x210},
+    {"Alt-M", "\x1Bm", 0x232},    {"Alt-1", "\x1B" "1", 0x278}, {"Up", "\x1B[A", 0x248},
+    {"Down", "\x1B[B", 0x250},    {"Right", "\x1B[C", 0x24D},   {"Left", "\x1B[D", 0x24B},
+    {"PgUp", "\x1B[5~", 0x249},   {"PgDn", "\x1B[6~", 0x251},   {"Ins", "\x1B[2~", 0x252},
+    {"Del", "\x1B[3~", 0x253},    {"Home 1~", "\x1B[1~", 0x247}, {"End 4~", "\x1B[4~", 0x24F},
+    {"Shift-Tab", "\x1B[Z", 0x20F},
+};
+
+}  // namespace
+
+TEST(InputDecoder, XtermFamily) {
+    check(TermFamily::xterm, common_keys);
+    check(TermFamily::xterm, xterm_function_keys());
+    check(TermFamily::xterm, {
+        {"Up application", "\x1BOA", 0x248}, {"Down application", "\x1BOB", 0x250},
+        {"Right application", "\x1BOC", 0x24D}, {"Left application", "\x1BOD", 0x24B},
+        {"Home", "\x1B[H", 0x247}, {"End", "\x1B[F", 0x24F},
+        {"Home application", "\x1BOH", 0x247}, {"End application", "\x1BOF", 0x24F},
+        {"Ctrl-Right", "\x1B[1;5C", 0x274}, {"Ctrl-PgDn", "\x1B[6;5~", 0x276},
+        {"F11", "\x1B[23~", 0x285}, {"F12", "\x1B[24~", 0x286},
+        {"Alt-F1 as Esc prefix", "\x1B\x1BOP", 0x268}, {"Alt-F5 as Esc prefix", "\x1B\x1B[15~", 0x26C},
+        {"Meta-F1 (9)", "\x1B[1;9P", 0x268}, {"old Shift-F1", "\x1BO2P", 0x254},
+    });
+}
+
+TEST(InputDecoder, TmuxVsCodeAndKittyLegacy) {
+    check(TermFamily::xterm, {
+        // tmux-256color: what tmux sends for the keys named in its terminfo.
+        {"tmux F1", "\x1BOP", 0x23B}, {"tmux Shift-F1", "\x1B[1;2P", 0x254},
+        {"tmux Ctrl-F7", "\x1B[18;5~", 0x264}, {"tmux Alt-F1", "\x1B[1;3P", 0x268},
+        {"tmux Home", "\x1B[1~", 0x247}, {"tmux End", "\x1B[4~", 0x24F},
+        {"tmux PgDn", "\x1B[6~", 0x251}, {"tmux Shift-Tab", "\x1B[Z", 0x20F},
+        // VS Code's terminal: xterm forms.
+        {"VS Code Alt-F10", "\x1B[21;3~", 0x271}, {"VS Code Ctrl-F1", "\x1B[1;5P", 0x25E},
+        {"VS Code Home", "\x1B[H", 0x247},
+        // kitty's legacy forms, and its CSI u form for keys it reports that way.
+        {"kitty F3", "\x1B[13~", 0x23D}, {"kitty Shift-F3", "\x1B[13;2~", 0x256},
+        {"kitty Alt-h", "\x1B[104;3u", 0x223}, {"kitty Esc", "\x1B[27u", 27},
+        {"kitty Enter", "\x1B[13u", 13}, {"kitty Backspace", "\x1B[127u", 8},
+    });
+    EXPECT_EQ(platform::term_family("tmux-256color"), TermFamily::xterm);
+    EXPECT_EQ(platform::term_family("xterm-kitty"), TermFamily::xterm);
+    EXPECT_EQ(platform::term_family("xterm-256color"), TermFamily::xterm);
+}
+
+TEST(InputDecoder, Rxvt) {
+    ASSERT_EQ(platform::term_family("rxvt-unicode-256color"), TermFamily::rxvt);
+    check(TermFamily::rxvt, common_keys);
+    static const char* numbers[] = {"11", "12", "13", "14", "15", "17", "18", "19", "20", "21"};
+    static const char* shifted[] = {"23", "24", "25", "26", "28", "29", "31", "32", "33", "34"};
+    std::vector<Row> rows;
+    for (int f = 0; f < 10; ++f) {
+        rows.push_back({"F", std::string("\x1B[") + numbers[f] + "~", 0x23B + f});
+        rows.push_back({"Shift-F", std::string("\x1B[") + shifted[f] + "~", 0x254 + f});
+        rows.push_back({"Ctrl-F", std::string("\x1B[") + numbers[f] + "^", 0x25E + f});
+        rows.push_back({"Alt-F", std::string("\x1B\x1B[") + numbers[f] + "~", 0x268 + f});
+    }
+    rows.push_back({"Home", "\x1B[7~", 0x247});
+    rows.push_back({"End", "\x1B[8~", 0x24F});
+    rows.push_back({"Shift-Up", "\x1B[a", 0x248});
+    rows.push_back({"Ctrl-Left", "\x1BOd", 0x273});
+    rows.push_back({"Shift-PgUp", "\x1B[5$", 0x249});
+    rows.push_back({"F11", "\x1B[23$", 0x287});  // rxvt's Shift-F11: only '$' tells it from Shift-F1
+    check(TermFamily::rxvt, rows);
+}
+
+TEST(InputDecoder, GnuScreen) {
+    ASSERT_EQ(platform::term_family("screen"), TermFamily::xterm);
+    ASSERT_EQ(platform::term_family("screen.xterm-256color"), TermFamily::xterm);
+    check(TermFamily::xterm, common_keys);
+    check(TermFamily::xterm, {
+        {"F1", "\x1BOP", 0x23B}, {"F4", "\x1BOS", 0x23E}, {"F5", "\x1B[15~", 0x23F}, {"F10", "\x1B[21~", 0x244},
+        {"Home", "\x1B[1~", 0x247}, {"End", "\x1B[4~", 0x24F}, {"Up", "\x1BOA", 0x248},
+        // Modified function keys come through from the outer terminal.
+        {"Shift-F1", "\x1B[1;2P", 0x254}, {"Ctrl-F7", "\x1B[18;5~", 0x264}, {"Alt-F1", "\x1B[1;3P", 0x268},
+    });
+}
+
+TEST(InputDecoder, LinuxConsole) {
+    ASSERT_EQ(platform::term_family("linux"), TermFamily::linux_console);
+    check(TermFamily::linux_console, common_keys);
+    // The console's default keymap sends F1-F5 as ESC [ [ A-E and Shift-F1..F8 as
+    // its F13-F20; it has no sequences for Shift-F9/F10, Ctrl-Fn or Alt-Fn
+    // (Alt-Fn switches consoles).
+    check(TermFamily::linux_console, {
+        {"F1", "\x1B[[A", 0x23B}, {"F2", "\x1B[[B", 0x23C}, {"F3", "\x1B[[C", 0x23D},
+        {"F4", "\x1B[[D", 0x23E}, {"F5", "\x1B[[E", 0x23F}, {"F6", "\x1B[17~", 0x240},
+        {"F10", "\x1B[21~", 0x244}, {"Shift-F1", "\x1B[25~", 0x254}, {"Shift-F2", "\x1B[26~", 0x255},
+        {"Shift-F3", "\x1B[28~", 0x256}, {"Shift-F4", "\x1B[29~", 0x257}, {"Shift-F5", "\x1B[31~", 0x258},
+        {"Shift-F8", "\x1B[34~", 0x25B}, {"Shift-Tab as Meta-Tab", "\x1B\t", 0x20F},
+        {"Home", "\x1B[1~", 0x247}, {"End", "\x1B[4~", 0x24F},
+    });
+}
+
+TEST(InputDecoder, LoneEscWaitsForTheRestOfASequence) {
+    auto d = decode_input("\x1B", 0, 25, TermFamily::xterm, true);
+    EXPECT_TRUE(d.events.empty());
+    EXPECT_EQ(d.consumed, 0u);
+    EXPECT_EQ(d.wait_ms, 25);
+    d = decode_input("\x1B", 10, 25, TermFamily::xterm, true);
+    EXPECT_TRUE(d.events.empty());
+    EXPECT_EQ(d.wait_ms, 15);
+    EXPECT_EQ(keys("\x1B"), std::vector<int>{27});
+    // ESCDELAY shortens or lengthens the wait.
+    d = decode_input("\x1B", 10, 5, TermFamily::xterm, true);
+    ASSERT_EQ(d.events.size(), 1u);
+    EXPECT_EQ(code(d.events[0].key), 27);
+    EXPECT_TRUE(decode_input("\x1B", 100, 300, TermFamily::xterm, true).events.empty());
+
+    // Half a sequence waits; when nothing more comes it is Esc and plain characters.
+    d = decode_input("ab\x1B[1;", 0, 25, TermFamily::xterm, true);
+    EXPECT_EQ(d.consumed, 2u);
+    EXPECT_EQ(d.events.size(), 2u);
+    EXPECT_EQ(keys("\x1B[1;"), (std::vector<int>{27, '[', '1', ';'}));
+    EXPECT_EQ(keys("\x1BO"), std::vector<int>{0x218});  // Alt-O
+
+    // Several keys in one read; Esc then a key that came later.
+    EXPECT_EQ(keys("\x1BOPa\x1B[A\r"), (std::vector<int>{0x23B, 'a', 0x248, 13}));
+    EXPECT_EQ(keys("\x1B\x1B"), (std::vector<int>{27, 27}));
+}
+
+TEST(InputDecoder, EscDelayFromTheEnvironment) {
+    EXPECT_EQ(platform::esc_delay_from(nullptr), 25);
+    EXPECT_EQ(platform::esc_delay_from(""), 25);
+    EXPECT_EQ(platform::esc_delay_from("100"), 100);
+    EXPECT_EQ(platform::esc_delay_from("0"), 0);
+    EXPECT_EQ(platform::esc_delay_from("abc"), 25);
+    EXPECT_EQ(platform::esc_delay_from("-5"), 25);
+}
+
+TEST(InputDecoder, Utf8CharactersBecomeCodePage437) {
+    EXPECT_EQ(keys("\xC3\xA9"), std::vector<int>{0x82});       // é
+    EXPECT_EQ(keys("\xE2\x94\x80"), std::vector<int>{0xC4});   // ─
+    EXPECT_TRUE(keys("\xE2\x82\xAC").empty());                 // € has no place
+    auto d = decode_input("\xC3", 0, 25, TermFamily::xterm, true);
+    EXPECT_EQ(d.consumed, 0u);  // the rest may still come
+    // Without UTF-8 the byte is the character.
+    d = decode_input("\x82", 0, 25, TermFamily::xterm, false);
+    ASSERT_EQ(d.events.size(), 1u);
+    EXPECT_EQ(code(d.events[0].key), 0x82);
+}
+
+TEST(InputDecoder, UnknownSequencesAreDropped) {
+    EXPECT_TRUE(keys("\x1B[99~").empty());
+    EXPECT_TRUE(keys("\x1B[?1;2c").empty());  // a device attributes answer
+    EXPECT_EQ(keys("\x1B[99~a"), std::vector<int>{'a'});
+}
+
+namespace {
+platform::MouseReport mouse_of(const std::string& bytes) {
+    auto d = decode_input(bytes, 0, 25, TermFamily::xterm, true);
+    EXPECT_EQ(d.consumed, bytes.size());
+    EXPECT_EQ(d.events.size(), 1u);
+    if (d.events.empty() || !d.events[0].is_mouse) return {};
+    return d.events[0].mouse;
+}
+}  // namespace
+
+TEST(InputDecoder, MouseReports) {
+    struct MouseRow {
+        const char* name;
+        std::string bytes;
+        int col, row, button;
+        bool motion, release;
+    };
+    const std::vector<MouseRow> rows = {
+        {"SGR left press", "\x1B[<0;20;5M", 19, 4, 0, false, false},
+        {"SGR left release", "\x1B[<0;20;5m", 19, 4, 0, false, true},
+        {"SGR right press", "\x1B[<2;1;1M", 0, 0, 2, false, false},
+        {"SGR move, no button", "\x1B[<35;80;25M", 79, 24, 3, true, false},
+        {"SGR drag with left", "\x1B[<32;3;4M", 2, 3, 0, true, false},
+        {"SGR with Ctrl", "\x1B[<16;2;2M", 1, 1, 0, false, false},
+        {"X10 left press", std::string("\x1B[M") + char(32) + char(32 + 20) + char(32 + 5), 19, 4, 0, false, false},
+        {"X10 release", std::string("\x1B[M") + char(32 + 3) + char(33) + char(33), 0, 0, 3, false, true},
+        {"X10 move", std::string("\x1B[M") + char(32 + 35) + char(34) + char(35), 1, 2, 3, true, false},
+    };
+    for (const MouseRow& r : rows) {
+        auto m = mouse_of(r.bytes);
+        EXPECT_EQ(m.col, r.col) << r.name;
+        EXPECT_EQ(m.row, r.row) << r.name;
+        EXPECT_EQ(m.button, r.button) << r.name;
+        EXPECT_EQ(m.motion, r.motion) << r.name;
+        EXPECT_EQ(m.release, r.release) << r.name;
+    }
+    EXPECT_TRUE(decode_input("\x1B[<64;1;1M", 0, 25, TermFamily::xterm, true).events.empty());  // wheel
+    auto half = decode_input("\x1B[M !", 0, 25, TermFamily::xterm, true);
+    EXPECT_EQ(half.consumed, 0u);
+}
+
+TEST(MouseDriver, ReportsBecomeDriverStateAndEvents) {
+    using platform::MouseReport;
+    using platform::MouseState;
+    struct DriverRow {
+        const char* name;
+        MouseState before;
+        MouseReport report;
+        MouseState after;
+        std::uint16_t bits;
+    };
+    const std::vector<DriverRow> rows = {
+        {"left press", {0, 0, 0}, {19, 4, 0, false, false}, {1, 152, 32}, 2 | 1},
+        {"left press in place", {0, 152, 32}, {19, 4, 0, false, false}, {1, 152, 32}, 2},
+        {"left release", {1, 152, 32}, {19, 4, 0, false, true}, {0, 152, 32}, 4},
+        {"right press", {0, 0, 0}, {0, 0, 2, false, false}, {2, 0, 0}, 8},
+        {"right press with left held", {1, 0, 0}, {0, 0, 2, false, false}, {3, 0, 0}, 8},
+        {"move", {1, 0, 0}, {1, 1, 3, true, false}, {0, 8, 8}, 1},
+        {"drag with left", {0, 0, 0}, {1, 1, 0, true, false}, {1, 8, 8}, 1},
+        {"bottom right", {0, 0, 0}, {79, 24, 3, true, false}, {0, 632, 192}, 1},
+        {"outside 80 x 25", {0, 0, 0}, {120, 40, 3, true, false}, {0, 632, 192}, 1},
+        {"X10 release", {1, 0, 0}, {0, 0, 3, false, true}, {0, 0, 0}, 4},
+    };
+    for (const DriverRow& r : rows) {
+        std::uint16_t bits = 0;
+        MouseState s = platform::apply_mouse(r.before, r.report, bits);
+        EXPECT_EQ(s.buttons, r.after.buttons) << r.name;
+        EXPECT_EQ(s.x, r.after.x) << r.name;
+        EXPECT_EQ(s.y, r.after.y) << r.name;
+        EXPECT_EQ(bits, r.bits) << r.name;
+    }
+}

@@ -1,0 +1,81 @@
+// keytest: shows the key codes and clicks that the screen library receives
+// from this terminal, exactly as setup would get them. Each key read by
+// get_key adds "key 0x%03X", each click "click row %d column %d", newest at
+// the bottom of the box. Ctrl-C (key 3) ends it.
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "platform/terminal.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int top = 2, left = 16, bottom = 23, right = 64;
+constexpr int list_rows = bottom - top - 3;  // inside the frame, under the title and its rule
+constexpr attr_word back = 0x1000, fore = 0x0F00, text_fore = 0x0E00;
+
+std::deque<std::string> lines;
+
+void draw_frame() {
+    clear_screen();
+    draw_box(top, left, bottom, right, back, frame_double, fore, 1);
+    put_text(top, left + 18, back, fore, " Key tester ");
+    put_text(top + 1, left + 2, back, fore, "Press keys or click; Ctrl-C ends.");
+    for (int c = left + 1; c < right; ++c) screen_cell(top + 2, c) = static_cast<cell>(((back | fore) & 0xFF00) | 0xC4);
+}
+
+void show_lines() {
+    const int width = right - left - 3;
+    for (int i = 0; i < list_rows; ++i) {
+        std::size_t first = lines.size() > static_cast<std::size_t>(list_rows) ? lines.size() - list_rows : 0;
+        std::size_t at = first + static_cast<std::size_t>(i);
+        std::string text = at < lines.size() ? lines[at] : "";
+        text.resize(static_cast<std::size_t>(width), ' ');
+        put_text(top + 3 + i, left + 2, back, text_fore, text.c_str());
+    }
+}
+
+void add_line(const std::string& line) {
+    lines.push_back(line);
+    if (lines.size() > static_cast<std::size_t>(list_rows)) lines.pop_front();
+    show_lines();
+}
+
+}  // namespace
+
+int main() {
+    std::string error;
+    auto machine = platform::start_terminal(error);
+    if (!machine) {
+        std::fprintf(stderr, "keytest: %s\n", error.c_str());
+        return 1;
+    }
+    platform::set_pc(machine.get());
+    video_segment = machine->video_mode() == 7 ? 0xB000 : 0xB800;
+    set_fixed_attributes();
+    set_cursor_visible(0);
+    mouse_start();
+    draw_frame();
+    show_lines();
+
+    char line[48];
+    for (;;) {
+        int row, column;
+        if (key_waiting()) {
+            int key = get_key();
+            if (key == 3) break;
+            std::snprintf(line, sizeof line, "key 0x%03X", key);
+            add_line(line);
+        } else if (take_click(row, column)) {
+            std::snprintf(line, sizeof line, "click row %d column %d", row, column);
+            add_line(line);
+        } else {
+            wait_for_input();
+        }
+    }
+    machine->restore_video_mode();
+    mouse_stop();
+    set_cursor_visible(1);
+    return 0;
+}

@@ -241,3 +241,31 @@ TEST_F(InProcess, FailedCloseOfTheSortedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file with fewer than two sortable records is copied and never touched
+// again: no record is read back or written in place.
+TEST_F(InProcess, FewerThanTwoSortableRecordsAreNotTouched) {
+  const struct {
+    const char* name;
+    int records;
+  } rows[] = {{"other.dbb", 0}, {"other.dbb", 2}, {"other.dbb", 3}, {"tax.dbb", 0}, {"tax.dbb", 1}, {"tax.dbb", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " with " + std::to_string(row.records) + " records");
+    Bytes file;
+    for (int n = 0; n < row.records; ++n) file += record({"", "", 0, static_cast<std::int16_t>(9 - n), 'r'});
+    write_file(row.name, file + "frag");
+    int in_place = 0;
+    sorter::file_fault = [&](sorter::FileCall call) {
+      in_place += call == sorter::FileCall::pread || call == sorter::FileCall::pwrite;
+      return 0;
+    };
+    std::string err;
+    EXPECT_EQ(run(row.name, "3", err), 0) << err;
+    EXPECT_EQ(in_place, 0);
+    EXPECT_EQ(read_file("sorted.dbb"), file);
+  }
+}
+
+}  // namespace

@@ -25,6 +25,12 @@ struct MappedStore {
   unsigned char* base;
   const unsigned char* read(std::int64_t n) { return base + n * record_size; }
   void write(std::int64_t n, const unsigned char* r) { std::memcpy(base + n * record_size, r, record_size); }
+  void exchange(std::int64_t a, std::int64_t b) {
+    sorter::Record held;
+    std::memcpy(held, base + a * record_size, record_size);
+    std::memmove(base + a * record_size, base + b * record_size, record_size);
+    std::memcpy(base + b * record_size, held, record_size);
+  }
 };
 
 // Every key read is a seek from the start and a 134-byte read, every record

@@ -64,6 +64,7 @@ void make_register(const std::string& path, long records) {
 struct Measure {
   int status;
   double seconds;
+  double cpu_seconds;  // user and system: wall time suffers on a busy machine
   long peak_kib;
 };
 
@@ -82,7 +83,8 @@ Measure run_child(const std::string& dir, const std::vector<std::string>& argv) 
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, usage.ru_maxrss};
+  double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, cpu, usage.ru_maxrss};
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -142,22 +144,22 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   make_register(work + "/" + name, records);
 
-  std::printf("%-5s %-8s %10s %12s %s\n", "mode", "program", "wall s", "peak RSS MiB", "output");
+  std::printf("%-5s %-8s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "peak RSS MiB", "output");
   bool all_met = true;
   for (char mode : modes) {
     const std::string m(1, mode);
     Measure q = run_child(work, {qorder, name, m});
     std::filesystem::rename(work + "/sorted.dbb", work + "/reference.dbb");
-    std::printf("%-5c %-8s %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.peak_kib / 1024.0,
+    std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds, q.peak_kib / 1024.0,
                 q.status == 0 ? "reference" : "FAILED");
     std::fflush(stdout);
-    Measure mp{0, 0, 0}, st{0, 0, 0};
+    Measure mp{0, 0, 0, 0}, st{0, 0, 0, 0};
     for (const char* rendering : {"mapped", "stdio"}) {
       bool is_mapped = std::strcmp(rendering, "mapped") == 0;
       if (is_mapped ? !with_mapped : !with_stdio) continue;
       Measure r = run_child(work, {self, rendering, name, m});
       bool same = r.status == 0 && same_file(work + "/sorted.dbb", work + "/reference.dbb");
-      std::printf("%-5c %-8s %10.3f %12.1f %s\n", mode, rendering, r.seconds, r.peak_kib / 1024.0,
+      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, rendering, r.seconds, r.cpu_seconds, r.peak_kib / 1024.0,
                   same ? "same as qorder" : "DIFFERS");
       std::fflush(stdout);
       all_met = all_met && same;
@@ -168,12 +170,14 @@ int main(int argc, char** argv) {
     all_met = all_met && rss_met && q.status == 0;
     if (with_mapped) {
       bool met = q.seconds <= mp.seconds;
-      std::printf("; qorder/mapped %.2f <= 1 %s", q.seconds / mp.seconds, met ? "met" : "MISSED");
+      std::printf("; qorder/mapped %.2f <= 1 %s (cpu %.2f)", q.seconds / mp.seconds, met ? "met" : "MISSED",
+                  q.cpu_seconds / mp.cpu_seconds);
       all_met = all_met && met;
     }
     if (with_stdio) {
       bool met = st.seconds >= 20 * q.seconds;
-      std::printf("; stdio/qorder %.1fx >= 20x %s", st.seconds / q.seconds, met ? "met" : "MISSED");
+      std::printf("; stdio/qorder %.1fx >= 20x %s (cpu %.1fx)", st.seconds / q.seconds, met ? "met" : "MISSED",
+                  st.cpu_seconds / q.cpu_seconds);
       all_met = all_met && met;
     }
     std::printf("\n");

@@ -104,6 +104,20 @@ void BlockCache::write(std::int64_t n, const unsigned char* record) {
   slots_[slot].dirty = true;
 }
 
+void BlockCache::exchange(std::int64_t a, std::int64_t b) {
+  int slot_a = slot_of(a / block_records);
+  // Fetching b evicts neither of the two blocks used last, so a stays put.
+  int slot_b = slot_of(b / block_records);
+  unsigned char* pa = at(slot_a, a);
+  unsigned char* pb = at(slot_b, b);
+  Record held;
+  std::memcpy(held, pa, record_size);
+  std::memmove(pa, pb, record_size);
+  std::memcpy(pb, held, record_size);
+  slots_[slot_a].dirty = true;
+  slots_[slot_b].dirty = true;
+}
+
 void BlockCache::flush() {
   std::vector<int> dirty;
   for (int k = 0; k < static_cast<int>(slots_.size()); ++k)

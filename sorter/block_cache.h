@@ -23,7 +23,7 @@ struct IoError {
 
 class BlockCache {
  public:
-  static constexpr int block_records = 489;  // 65,526 bytes
+  static constexpr int block_records = 4 * 489;  // 262,104 bytes
   static constexpr std::size_t block_bytes = std::size_t{block_records} * record_size;
   static constexpr std::size_t default_size = 28u << 20;
 
@@ -31,8 +31,14 @@ class BlockCache {
   BlockCache(int fd, std::int64_t records, std::size_t size = default_size);
 
   // Record n, good until the next call. Throws IoError.
-  const unsigned char* read(std::int64_t n) { return at(slot_of(n / block_records), n); }
+  const unsigned char* read(std::int64_t n) {
+    std::uint64_t k = static_cast<std::uint64_t>(n - hint_first_);
+    if (k < block_records) return hint_data_ + k * record_size;
+    return at(slot_of(n / block_records), n);
+  }
   void write(std::int64_t n, const unsigned char* record);
+  // Exchanges records a and b in place.
+  void exchange(std::int64_t a, std::int64_t b);
 
   // Writes every dirty block back. Throws IoError.
   void flush();
@@ -45,7 +51,12 @@ class BlockCache {
     bool dirty = false;
   };
 
-  int slot_of(std::int64_t b) { return b == hint_block_[0] ? hint_slot_[0] : lookup(b); }
+  int slot_of(std::int64_t b) {
+    int slot = b == hint_block_[0] ? hint_slot_[0] : lookup(b);
+    hint_first_ = b * block_records;
+    hint_data_ = memory_.get() + slot * block_bytes;
+    return slot;
+  }
   unsigned char* at(int slot, std::int64_t n) {
     return memory_.get() + slot * block_bytes + n % block_records * record_size;
   }
@@ -64,6 +75,9 @@ class BlockCache {
   // The two blocks used last: the partition's two scans each stay in one.
   std::int64_t hint_block_[2] = {-1, -1};
   int hint_slot_[2] = {-1, -1};
+  // First record and data of the block read last, for read's quick path.
+  std::int64_t hint_first_ = -(std::int64_t{1} << 40);
+  unsigned char* hint_data_ = nullptr;
 };
 
 }  // namespace sorter

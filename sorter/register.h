@@ -83,10 +83,15 @@ inline int walk_text(const unsigned char* record, int at, const unsigned char*& 
   return 0;
 }
 
+// The number text walked digit by digit, each worked out only when reached.
 inline int walk_number(const unsigned char* record, const unsigned char*& key) {
-  char digits[5];
-  number_text(static_cast<std::uint16_t>(record[key_number_at] | record[key_number_at + 1] << 8), digits);
-  return walk(reinterpret_cast<const unsigned char*>(digits), 5, key);
+  unsigned v = record[key_number_at] | record[key_number_at + 1] << 8;
+  static constexpr unsigned place[5] = {10000, 1000, 100, 10, 1};
+  for (int k = 0; k < 5; ++k, ++key) {
+    unsigned a = '0' + v / place[k] % 10, b = *key;
+    if (a != b) return a < fold(b) ? -1 : 1;  // a digit never folds nor equals a folded letter
+  }
+  return 0;
 }
 
 }  // namespace detail

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sorter/block_cache.h"
 #include "sorter/files.h"
 #include "sorter/qorder.h"
 #include "support.h"
@@ -191,7 +192,8 @@ class InProcess : public ::testing::Test {
 // file as it was. The file spans several cache blocks.
 TEST_F(InProcess, EveryFailedFileCallIsReported) {
   Bytes file;
-  for (int n = 0; n < 1500; ++n) file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
+  for (int n = 0; n < sorter::BlockCache::block_records * 5 / 2; ++n)
+    file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
   write_file("reg.dbb", file);
   int calls_seen = 0;
   for (int fail_at = 1;; ++fail_at) {
@@ -236,6 +238,34 @@ TEST_F(InProcess, FailedCloseOfTheSortedFile) {
   std::string err;
   EXPECT_EQ(run("reg.dbb", "3", err), 1);
   EXPECT_EQ(err, "qorder close sorted.dbb: Input/output error\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A file with fewer than two sortable records is copied and never touched
+// again: no record is read back or written in place.
+TEST_F(InProcess, FewerThanTwoSortableRecordsAreNotTouched) {
+  const struct {
+    const char* name;
+    int records;
+  } rows[] = {{"other.dbb", 0}, {"other.dbb", 2}, {"other.dbb", 3}, {"tax.dbb", 0}, {"tax.dbb", 1}, {"tax.dbb", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " with " + std::to_string(row.records) + " records");
+    Bytes file;
+    for (int n = 0; n < row.records; ++n) file += record({"", "", 0, static_cast<std::int16_t>(9 - n), 'r'});
+    write_file(row.name, file + "frag");
+    int in_place = 0;
+    sorter::file_fault = [&](sorter::FileCall call) {
+      in_place += call == sorter::FileCall::pread || call == sorter::FileCall::pwrite;
+      return 0;
+    };
+    std::string err;
+    EXPECT_EQ(run(row.name, "3", err), 0) << err;
+    EXPECT_EQ(in_place, 0);
+    EXPECT_EQ(read_file("sorted.dbb"), file);
+  }
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ class BlockCache {
 
   // Record n, good until the next call. Throws IoError.
   const unsigned char* read(std::int64_t n) {
-    std::uint64_t k = static_cast<std::uint64_t>(n - hint_first_);
-    if (k < block_records) return hint_data_ + k * record_size;
+    for (int h = 0; h < 2; ++h) {
+      std::uint64_t k = static_cast<std::uint64_t>(n - quick_first_[h]);
+      if (k < block_records) return quick_data_[h] + k * record_size;
+    }
     return at(slot_of(n / block_records), n);
   }
   void write(std::int64_t n, const unsigned char* record);
@@ -52,9 +54,12 @@ class BlockCache {
   };
 
   int slot_of(std::int64_t b) {
-    int slot = b == hint_block_[0] ? hint_slot_[0] : lookup(b);
-    hint_first_ = b * block_records;
-    hint_data_ = memory_.get() + slot * block_bytes;
+    if (b == hint_block_[0]) return hint_slot_[0];
+    int slot = lookup(b);
+    for (int h = 0; h < 2; ++h) {
+      quick_first_[h] = hint_block_[h] < 0 ? no_block : hint_block_[h] * block_records;
+      quick_data_[h] = hint_slot_[h] < 0 ? nullptr : memory_.get() + hint_slot_[h] * block_bytes;
+    }
     return slot;
   }
   unsigned char* at(int slot, std::int64_t n) {
@@ -75,9 +80,11 @@ class BlockCache {
   // The two blocks used last: the partition's two scans each stay in one.
   std::int64_t hint_block_[2] = {-1, -1};
   int hint_slot_[2] = {-1, -1};
-  // First record and data of the block read last, for read's quick path.
-  std::int64_t hint_first_ = -(std::int64_t{1} << 40);
-  unsigned char* hint_data_ = nullptr;
+  // First record and data of the two hinted blocks, for read's quick path:
+  // the two scans of a partition alternate between them.
+  static constexpr std::int64_t no_block = -(std::int64_t{1} << 40);
+  std::int64_t quick_first_[2] = {no_block, no_block};
+  unsigned char* quick_data_[2] = {nullptr, nullptr};
 };
 
 }  // namespace sorter

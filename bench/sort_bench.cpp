@@ -4,8 +4,13 @@
 // all three leave the same "sorted.dbb", and prints the figures beside the
 // targets. It measures; it asserts nothing.
 //
+// Every run starts alike: no "sorted.dbb", and nothing left for the system
+// to write back from the run before. qorder and the mapped rendering run in
+// turn, --runs times each, and their medians are compared; the seek-and-read
+// rendering, which takes minutes, runs once.
+//
 //   sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234]
-//              [--no-stdio] [--no-mapped]
+//              [--runs N] [--no-stdio] [--no-mapped]
 //   sort_bench mapped|stdio NAME MODE   (one rendering, in the current directory)
 //   sort_bench make NAME N              (only the register file)
 #include <fcntl.h>
@@ -14,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +75,8 @@ struct Measure {
 };
 
 Measure run_child(const std::string& dir, const std::vector<std::string>& argv) {
+  std::filesystem::remove(dir + "/sorted.dbb");
+  sync();
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -102,8 +110,27 @@ bool same_file(const std::string& a, const std::string& b) {
   return same;
 }
 
+// The median of each figure over several runs; the highest peak memory. A
+// failed run fails the lot.
+Measure median(std::vector<Measure> runs) {
+  Measure m{0, 0, 0, 0};
+  auto middle = [&](auto field) {
+    std::vector<double> v;
+    for (const Measure& r : runs) v.push_back(r.*field);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  m.seconds = middle(&Measure::seconds);
+  m.cpu_seconds = middle(&Measure::cpu_seconds);
+  for (const Measure& r : runs) {
+    m.peak_kib = std::max(m.peak_kib, r.peak_kib);
+    if (r.status != 0) m.status = r.status;
+  }
+  return m;
+}
+
 int usage() {
-  std::fputs("usage: sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234] [--no-stdio] [--no-mapped]\n"
+  std::fputs("usage: sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234] [--runs N] [--no-stdio] [--no-mapped]\n"
              "       sort_bench mapped|stdio NAME MODE\n"
              "       sort_bench make NAME N\n",
              stderr);
@@ -122,6 +149,7 @@ int main(int argc, char** argv) {
 
   std::string qorder, dir = ".", modes = "1234";
   long records = 1000000;
+  int runs = 3;
   bool with_stdio = true, with_mapped = true;
   for (int k = 1; k < argc; ++k) {
     std::string a = argv[k];
@@ -129,11 +157,12 @@ int main(int argc, char** argv) {
     else if (a == "--records" && k + 1 < argc) records = std::atol(argv[++k]);
     else if (a == "--dir" && k + 1 < argc) dir = argv[++k];
     else if (a == "--modes" && k + 1 < argc) modes = argv[++k];
+    else if (a == "--runs" && k + 1 < argc) runs = std::atoi(argv[++k]);
     else if (a == "--no-stdio") with_stdio = false;
     else if (a == "--no-mapped") with_mapped = false;
     else return usage();
   }
-  if (qorder.empty() || records < 3) return usage();
+  if (qorder.empty() || records < 3 || runs < 1) return usage();
   qorder = std::filesystem::absolute(qorder).string();
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::string work = (std::filesystem::absolute(dir) / "qorder-bench").string();
@@ -145,26 +174,39 @@ int main(int argc, char** argv) {
   make_register(work + "/" + name, records);
 
   std::printf("%-5s %-8s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "peak RSS MiB", "output");
+  std::printf("(medians of %d runs of qorder and mapped, in turn; stdio once)\n", runs);
   bool all_met = true;
   for (char mode : modes) {
     const std::string m(1, mode);
-    Measure q = run_child(work, {qorder, name, m});
-    std::filesystem::rename(work + "/sorted.dbb", work + "/reference.dbb");
-    std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds, q.peak_kib / 1024.0,
-                q.status == 0 ? "reference" : "FAILED");
-    std::fflush(stdout);
-    Measure mp{0, 0, 0, 0}, st{0, 0, 0, 0};
-    for (const char* rendering : {"mapped", "stdio"}) {
-      bool is_mapped = std::strcmp(rendering, "mapped") == 0;
-      if (is_mapped ? !with_mapped : !with_stdio) continue;
-      Measure r = run_child(work, {self, rendering, name, m});
-      bool same = r.status == 0 && same_file(work + "/sorted.dbb", work + "/reference.dbb");
-      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, rendering, r.seconds, r.cpu_seconds, r.peak_kib / 1024.0,
-                  same ? "same as qorder" : "DIFFERS");
-      std::fflush(stdout);
-      all_met = all_met && same;
-      (is_mapped ? mp : st) = r;
+    const std::string sorted = work + "/sorted.dbb", reference = work + "/reference.dbb";
+    std::vector<Measure> qorder_runs, mapped_runs;
+    bool qorder_same = true, mapped_same = true;
+    for (int run = 0; run < runs; ++run) {
+      qorder_runs.push_back(run_child(work, {qorder, name, m}));
+      if (run == 0) std::filesystem::rename(sorted, reference);
+      else qorder_same = qorder_same && same_file(sorted, reference);
+      if (!with_mapped) continue;
+      mapped_runs.push_back(run_child(work, {self, "mapped", name, m}));
+      mapped_same = mapped_same && mapped_runs.back().status == 0 && same_file(sorted, reference);
     }
+    Measure q = median(qorder_runs), mp{0, 0, 0, 0}, st{0, 0, 0, 0};
+    std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds, q.peak_kib / 1024.0,
+                q.status != 0 ? "FAILED" : qorder_same ? "reference" : "DIFFERS FROM RUN TO RUN");
+    all_met = all_met && q.status == 0 && qorder_same;
+    if (with_mapped) {
+      mp = median(mapped_runs);
+      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "mapped", mp.seconds, mp.cpu_seconds,
+                  mp.peak_kib / 1024.0, mapped_same ? "same as qorder" : "DIFFERS");
+      all_met = all_met && mapped_same;
+    }
+    if (with_stdio) {
+      st = run_child(work, {self, "stdio", name, m});
+      bool same = st.status == 0 && same_file(sorted, reference);
+      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "stdio", st.seconds, st.cpu_seconds,
+                  st.peak_kib / 1024.0, same ? "same as qorder" : "DIFFERS");
+      all_met = all_met && same;
+    }
+    std::fflush(stdout);
     bool rss_met = q.peak_kib <= 32 * 1024;
     std::printf("      targets: peak RSS %.1f <= 32 MiB %s", q.peak_kib / 1024.0, rss_met ? "met" : "MISSED");
     all_met = all_met && rss_met && q.status == 0;

@@ -4,7 +4,6 @@
 #include "sorter/block_cache.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "sorter/files.h"
@@ -27,29 +26,14 @@ std::size_t BlockCache::bytes_of(std::int64_t b) const {
 }
 
 void BlockCache::load(int slot, std::int64_t b) {
-  unsigned char* p = memory_.get() + slot * block_bytes;
-  std::size_t want = bytes_of(b), got = 0;
-  off_t at = static_cast<off_t>(b) * static_cast<off_t>(block_bytes);
-  while (got < want) {
-    ssize_t n = file_pread(fd_, p + got, want - got, at + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw IoError{false, errno};
-    if (n == 0) throw IoError{false, 0};
-    got += static_cast<std::size_t>(n);
-  }
+  read_all_at(fd_, memory_.get() + slot * block_bytes, bytes_of(b),
+              static_cast<off_t>(b) * static_cast<off_t>(block_bytes), false);
 }
 
 void BlockCache::store(int slot) {
   Slot& s = slots_[slot];
-  const unsigned char* p = memory_.get() + slot * block_bytes;
-  std::size_t want = bytes_of(s.block), put = 0;
-  off_t at = static_cast<off_t>(s.block) * static_cast<off_t>(block_bytes);
-  while (put < want) {
-    ssize_t n = file_pwrite(fd_, p + put, want - put, at + static_cast<off_t>(put));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw IoError{true, n < 0 ? errno : ENOSPC};
-    put += static_cast<std::size_t>(n);
-  }
+  write_all_at(fd_, memory_.get() + slot * block_bytes, bytes_of(s.block),
+               static_cast<off_t>(s.block) * static_cast<off_t>(block_bytes));
   s.dirty = false;
 }
 

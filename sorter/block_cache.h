@@ -10,16 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "sorter/files.h"
 #include "sorter/register.h"
 
 namespace sorter {
-
-// A failed read or write of the cached file; `error` is the errno, or 0 when
-// the file ended before a record it should hold.
-struct IoError {
-  bool writing;
-  int error;
-};
 
 class BlockCache {
  public:

@@ -1,8 +1,11 @@
-// The sorter's main sequence. The register file is only ever read. Its whole
-// records are copied into "sorted.dbb" in the current directory, the copy is
-// reopened and sorted in place through the block cache, leaving the leading
-// records where they are. Every failure is reported in the form
-// "text: system error text" and ends with status 1.
+// The sorter's main sequence. The register file is only ever read. When the
+// index of its keys fits in memory, the order is worked out on the index and
+// the records are written once to their places in "sorted.dbb"; otherwise
+// the whole records are copied into "sorted.dbb", and the copy is reopened
+// and sorted in place through the block cache. Both run the same steps and
+// leave the same file, with the leading records where they were. Every
+// failure is reported in the form "text: system error text" and ends with
+// status 1.
 #include "sorter/qorder.h"
 
 #include <fcntl.h>
@@ -12,9 +15,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "sorter/block_cache.h"
 #include "sorter/files.h"
+#include "sorter/key_ranks.h"
+#include "sorter/placing.h"
 #include "sorter/register.h"
 #include "sorter/sort.h"
 
@@ -76,9 +83,40 @@ bool close_reported(int fd, const char* text, std::FILE* err) {
   return false;
 }
 
+void report(std::FILE* err, const IoError& e) {
+  report(err, e.source ? "qorder read argv[1]" : e.writing ? "qorder write sorted.dbb" : "qorder read sorted.dbb",
+         e.error);
+}
+
+// Sorts the `count` sortable records of `in` on the index of their key ranks
+// and writes every record to its place in `out`; closes both.
+int sort_through_index(int in, int out, char mode, int first, std::uint32_t count, const Limits& limits,
+                       std::FILE* err) {
+  try {
+    std::unique_ptr<Ranked[]> ranked = rank_keys(in, mode, first, count);
+    sort_ranked(ranked.get(), count);
+    std::unique_ptr<std::uint32_t[]> place(new std::uint32_t[count]);
+    for (std::uint32_t k = 0; k < count; ++k) place[ranked[k].record] = k;
+    ranked.reset();
+    place_records(in, out, first, count, std::move(place), limits.region_records);
+  } catch (const IoError& e) {
+    report(err, e);
+    file_close(in);
+    file_close(out);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    report(err, "qorder", ENOMEM);
+    file_close(in);
+    file_close(out);
+    return 1;
+  }
+  bool closed = close_reported(in, "qorder close argv[1]", err);
+  return close_reported(out, "qorder close sorted.dbb", err) && closed ? 0 : 1;
+}
+
 }  // namespace
 
-int qorder(int argc, const char* const* argv, std::FILE* err) {
+int qorder(int argc, const char* const* argv, std::FILE* err, const Limits& limits) {
   if (argc < 3 || !valid_mode(argv[2][0])) {
     std::fputs("usage: qorder register-file mode   (mode 1, 2, 3 or 4)\n", err);
     return 2;
@@ -130,6 +168,11 @@ int qorder(int argc, const char* const* argv, std::FILE* err) {
     return 1;
   }
 
+  // Only a regular file can be read twice over and its records counted first.
+  const std::int64_t sortable = S_ISREG(in_st.st_mode) ? in_st.st_size / record_size - first : 0;
+  if (sortable >= 2 && static_cast<std::uint64_t>(sortable) <= limits.index_bytes / index_bytes_per_record)
+    return sort_through_index(in, out, mode, first, static_cast<std::uint32_t>(sortable), limits, err);
+
   std::int64_t count = copy_records_of(in, out, err);
   if (count < 0) {
     file_close(in);
@@ -146,11 +189,15 @@ int qorder(int argc, const char* const* argv, std::FILE* err) {
   }
   if (count - 1 > first) {
     try {
-      BlockCache cache(out, count);
+      BlockCache cache(out, count, limits.cache_bytes);
       sort_range(cache, mode, first, count - 1);
       cache.flush();
     } catch (const IoError& e) {
-      report(err, e.writing ? "qorder write sorted.dbb" : "qorder read sorted.dbb", e.error);
+      report(err, e);
+      file_close(out);
+      return 1;
+    } catch (const std::bad_alloc&) {
+      report(err, "qorder", ENOMEM);
       file_close(out);
       return 1;
     }

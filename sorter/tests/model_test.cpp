@@ -1,7 +1,10 @@
 // The sorter against a plain model of its steps: the real program on register
 // files made from fixed seeds, in all four modes and under names that keep one
-// or two leading records; and the sort through a cache far smaller than the
-// file, so that blocks are evicted and written back mid-sort.
+// or two leading records; the same files sorted through the block cache and
+// through the index with regions of a few records; a file large enough for
+// the index to be sorted in two parts at once; and the sort through a cache
+// far smaller than the file, so that blocks are evicted and written back
+// mid-sort.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +39,53 @@ TEST(QorderAgainstModel, GeneratedFilesAllModes) {
       EXPECT_TRUE(sorted == model_sorted(file, name, mode));
       EXPECT_TRUE(read_file(dir / name) == file) << "register file changed";
     }
+  }
+}
+
+// The same files, within memory limits that send them along the other ways:
+// the block cache alone, and the index with its records placed a few at a
+// time, so that every region and staging buffer is used.
+TEST(QorderAgainstModel, EveryWayOfHoldingTheRecords) {
+  const struct {
+    const char* way;
+    sorter::Limits limits;
+  } ways[] = {
+      {"block cache", {.index_bytes = 0}},
+      {"index, regions of 5 records", {.region_records = 5}},
+      {"index, regions of 64 records", {.region_records = 64}},
+  };
+  const std::string names[] = {"monthly.dbb", "other.dbb", "tax.dbb"};
+  for (const auto& way : ways) {
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+      TempDir dir;
+      const std::string& name = names[seed % std::size(names)];
+      Bytes file = random_register(seed);
+      write_file(dir / name, file);
+      for (char mode : {'1', '2', '3', '4'}) {
+        SCOPED_TRACE(std::string(way.way) + " seed " + std::to_string(seed) + " mode " + mode);
+        Outcome run = run_in_process(dir.path(), {name, std::string(1, mode)}, way.limits);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(file, name, mode));
+      }
+    }
+  }
+}
+
+// Enough records for the index to be partitioned once and its two parts
+// sorted side by side.
+TEST(QorderAgainstModel, IndexSortedInTwoParts) {
+  TempDir dir;
+  Bytes file;
+  for (std::uint32_t seed = 300; file.size() < 134u * 70000; ++seed) {
+    Bytes part = random_register(seed);
+    file += part.substr(0, part.size() / 134 * 134);
+  }
+  write_file(dir / "big.dbb", file);
+  for (char mode : {'2', '3'}) {
+    SCOPED_TRACE(std::string("mode ") + mode);
+    Outcome run = run_qorder(dir.path(), {"big.dbb", std::string(1, mode)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(file, "big.dbb", mode));
   }
 }
 

@@ -173,10 +173,10 @@ class InProcess : public ::testing::Test {
     sorter::file_fault = nullptr;
     std::filesystem::current_path(old_);
   }
-  int run(const char* name, const char* mode, std::string& err) {
+  int run(const char* name, const char* mode, std::string& err, const sorter::Limits& limits = {}) {
     const char* argv[] = {"qorder", name, mode, nullptr};
     std::FILE* f = std::tmpfile();
-    int status = sorter::qorder(3, argv, f);
+    int status = sorter::qorder(3, argv, f, limits);
     std::rewind(f);
     err.clear();
     for (int c; (c = std::fgetc(f)) != EOF;) err += static_cast<char>(c);
@@ -187,37 +187,45 @@ class InProcess : public ::testing::Test {
   std::filesystem::path old_;
 };
 
+// The two ways the sorter holds the records: the index of key ranks, here
+// with its records placed in several regions, and the block cache alone.
+const struct {
+  const char* way;
+  sorter::Limits limits;
+} ways[] = {{"index", {.region_records = 1000}}, {"block cache", {.index_bytes = 0}}};
+
 // Fails the 1st, 2nd, 3rd ... file call of a run until a run gets through:
 // each failure must give status 1 with one report, and leave the register
-// file as it was. The file spans several cache blocks.
+// file as it was. The file spans several cache blocks and index regions.
 TEST_F(InProcess, EveryFailedFileCallIsReported) {
   Bytes file;
   for (int n = 0; n < sorter::BlockCache::block_records * 5 / 2; ++n)
     file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
   write_file("reg.dbb", file);
-  int calls_seen = 0;
-  for (int fail_at = 1;; ++fail_at) {
-    SCOPED_TRACE("failing call " + std::to_string(fail_at));
-    int calls = 0;
-    sorter::file_fault = [&](sorter::FileCall) { return ++calls == fail_at ? EIO : 0; };
-    std::string err;
-    int status = run("reg.dbb", "3", err);
-    sorter::file_fault = nullptr;
-    EXPECT_EQ(read_file("reg.dbb"), file);
-    if (calls < fail_at) {
-      EXPECT_EQ(status, 0) << err;
-      EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '3'));
-      calls_seen = calls;
-      break;
+  for (const auto& way : ways) {
+    int calls_seen = 0;
+    for (int fail_at = 1;; ++fail_at) {
+      SCOPED_TRACE(std::string(way.way) + ", failing call " + std::to_string(fail_at));
+      int calls = 0;
+      sorter::file_fault = [&](sorter::FileCall) { return ++calls == fail_at ? EIO : 0; };
+      std::string err;
+      int status = run("reg.dbb", "3", err, way.limits);
+      sorter::file_fault = nullptr;
+      EXPECT_EQ(read_file("reg.dbb"), file);
+      if (calls < fail_at) {
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '3'));
+        calls_seen = calls;
+        break;
+      }
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(err.rfind("qorder ", 0), 0u) << err;
+      EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+      EXPECT_NE(err.find(": Input/output error\n"), std::string::npos) << err;
     }
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err.rfind("qorder ", 0), 0u) << err;
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-    EXPECT_NE(err.find(": Input/output error\n"), std::string::npos) << err;
+    // Opens, fstats, the reads, the block or region reads and writes, closes.
+    EXPECT_GE(calls_seen, 15) << way.way;
   }
-  // open, fstat, read, write, close of both, the second open, block reads and
-  // writes, the last close.
-  EXPECT_GE(calls_seen, 15);
 }
 
 TEST_F(InProcess, SecondOpeningFailsNothingSorted) {
@@ -226,18 +234,52 @@ TEST_F(InProcess, SecondOpeningFailsNothingSorted) {
   int opens = 0;
   sorter::file_fault = [&](sorter::FileCall call) { return call == sorter::FileCall::open && ++opens == 3 ? EMFILE : 0; };
   std::string err;
-  EXPECT_EQ(run("reg.dbb", "3", err), 1);
+  EXPECT_EQ(run("reg.dbb", "3", err, {.index_bytes = 0}), 1);
   EXPECT_EQ(err, "qorder open sorted.dbb: Too many open files\n");
   EXPECT_EQ(read_file("sorted.dbb"), file);
 }
 
-TEST_F(InProcess, FailedCloseOfTheSortedFile) {
-  write_file("reg.dbb", by_value({0, 0, 3, 2, 1}));
-  int closes = 0;
-  sorter::file_fault = [&](sorter::FileCall call) { return call == sorter::FileCall::close && ++closes == 3 ? EIO : 0; };
+// The index way closes the register file, then "sorted.dbb"; the block cache
+// way closes both after the copy and "sorted.dbb" again after the sort.
+TEST_F(InProcess, FailedCloseIsReported) {
+  const struct {
+    sorter::Limits limits;
+    int failing_close;
+    const char* report;
+  } rows[] = {
+      {{}, 1, "qorder close argv[1]: Input/output error\n"},
+      {{}, 2, "qorder close sorted.dbb: Input/output error\n"},
+      {{.index_bytes = 0}, 1, "qorder close argv[1]: Input/output error\n"},
+      {{.index_bytes = 0}, 2, "qorder close sorted.dbb: Input/output error\n"},
+      {{.index_bytes = 0}, 3, "qorder close sorted.dbb: Input/output error\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.limits.index_bytes ? "index" : "block cache") + ", close " +
+                 std::to_string(row.failing_close));
+    write_file("reg.dbb", by_value({0, 0, 3, 2, 1}));
+    int closes = 0;
+    sorter::file_fault = [&](sorter::FileCall call) {
+      return call == sorter::FileCall::close && ++closes == row.failing_close ? EIO : 0;
+    };
+    std::string err;
+    EXPECT_EQ(run("reg.dbb", "3", err, row.limits), 1);
+    EXPECT_EQ(err, row.report);
+  }
+}
+
+// A register file cut short by another program while the sorter reads it is
+// a failed read, not a shorter sort.
+TEST_F(InProcess, RegisterFileCutShortWhileSorting) {
+  Bytes file;
+  for (int n = 0; n < 50; ++n) file += record({"", "", 0, static_cast<std::int16_t>(50 - n), 'r'});
+  write_file("reg.dbb", file);
+  sorter::file_fault = [&](sorter::FileCall call) {
+    if (call == sorter::FileCall::pread) truncate("reg.dbb", 134 * 10);
+    return 0;
+  };
   std::string err;
   EXPECT_EQ(run("reg.dbb", "3", err), 1);
-  EXPECT_EQ(err, "qorder close sorted.dbb: Input/output error\n");
+  EXPECT_EQ(err, "qorder read argv[1]: unexpected end of file\n");
 }
 
 }  // namespace

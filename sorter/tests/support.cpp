@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,22 @@ Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args)
   Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_file(err_path)};
   unlink(err_path.c_str());
   return run;
+}
+
+Outcome run_in_process(const std::string& dir, const std::vector<std::string>& args, const sorter::Limits& limits) {
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::vector<const char*> argv{"qorder"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  std::FILE* f = std::tmpfile();
+  int status = sorter::qorder(static_cast<int>(args.size()) + 1, argv.data(), f, limits);
+  std::rewind(f);
+  std::string err;
+  for (int c; (c = std::fgetc(f)) != EOF;) err += static_cast<char>(c);
+  std::fclose(f);
+  std::filesystem::current_path(old);
+  return {status, err};
 }
 
 }  // namespace sorter_test

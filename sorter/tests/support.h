@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sorter/qorder.h"
+
 namespace sorter_test {
 
 using Bytes = std::string;
@@ -55,5 +57,7 @@ struct Outcome {
 };
 // Runs the real qorder in `dir` with the given arguments.
 Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args);
+// Runs the sorter in this process, in `dir`, within the given memory limits.
+Outcome run_in_process(const std::string& dir, const std::vector<std::string>& args, const sorter::Limits& limits);
 
 }  // namespace sorter_test

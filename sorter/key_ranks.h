@@ -1,0 +1,39 @@
+// The sort's index of keys, held in memory in place of the records. Each
+// sortable record's key is replaced by its rank among all the keys of the
+// file (equal keys share a rank), so that the sort's steps compare two
+// integers where they would walk two texts, and exchange eight bytes where
+// they would exchange 134. Comparisons give the same answers, so the steps
+// leave the same order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sorter/sort.h"
+
+namespace sorter {
+
+struct Ranked {
+  std::uint32_t rank;
+  std::uint32_t record;  // counted from the first sorted record
+};
+
+// Bytes of memory the index takes at most, per sortable record.
+constexpr std::size_t index_bytes_per_record = 24;
+
+// The text key of mode '1', '2' or '4' in a form that orders as the key does
+// under compare_text_keys when compared byte by byte: letters folded to small
+// ones, and in mode '1' the leading number text as two bytes, high first.
+// Returns its length; the NUL that ends it is not counted.
+int comparable_key(const unsigned char* record, char mode, unsigned char* out);
+
+// Reads records first..first+count-1 of the register file `fd` and returns
+// their ranks under the key of `mode`, in record order. Throws IoError.
+std::unique_ptr<Ranked[]> rank_keys(int fd, char mode, std::int64_t first, std::uint32_t count);
+
+// Sorts the ranked records by the sort's steps: item k stands for sortable
+// record k, and after the sort holds the record that belongs there. A large
+// index is partitioned once, then its two parts are sorted side by side.
+void sort_ranked(Ranked* items, std::uint32_t count);
+
+}  // namespace sorter

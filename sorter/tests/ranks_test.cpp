@@ -1,0 +1,169 @@
+// The index of key ranks: the comparable form of a key orders as the keys
+// compare; ranks order as the keys compare, also where long keys tie over
+// many bytes and differ late, or only in the case of a letter; and the index
+// sorted in two parts at once ends as the steps leave it in one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sorter/key_ranks.h"
+#include "support.h"
+
+namespace {
+
+using namespace sorter_test;
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// Records from the seeded generator: short texts, full slots, texts that run
+// to the record's end, all sorts of numbers.
+Bytes seeded_records(std::size_t count) {
+  Bytes records;
+  for (std::uint32_t seed = 1; records.size() < 134 * count; ++seed) {
+    Bytes part = random_register(seed);
+    records += part.substr(0, part.size() / 134 * 134);
+  }
+  return records.substr(0, 134 * count);
+}
+
+std::string comparable(const unsigned char* record, char mode) {
+  unsigned char key[sorter::text_key_size];
+  int length = sorter::comparable_key(record, mode, key);
+  return std::string(reinterpret_cast<const char*>(key), static_cast<std::size_t>(length));
+}
+
+int key_compare(const unsigned char* a, const unsigned char* b, char mode) {
+  unsigned char ka[sorter::text_key_size], kb[sorter::text_key_size];
+  sorter::record_text_key(a, mode, ka);
+  sorter::record_text_key(b, mode, kb);
+  return sorter::compare_text_keys(ka, kb);
+}
+
+TEST(ComparableKey, OrdersAsTheKeysCompare) {
+  Bytes records = seeded_records(3000);
+  const auto* base = reinterpret_cast<const unsigned char*>(records.data());
+  std::mt19937 rng(11);
+  for (char mode : {'1', '2', '4'}) {
+    int equal = 0;
+    for (int trial = 0; trial < 30000; ++trial) {
+      const unsigned char* a = base + rng() % 3000 * 134;
+      const unsigned char* b = base + rng() % 3000 * 134;
+      int expected = key_compare(a, b, mode);
+      equal += expected == 0;
+      ASSERT_EQ(sign(comparable(a, mode).compare(comparable(b, mode))), expected) << "mode " << mode;
+    }
+    EXPECT_GT(equal, 10) << "mode " << mode;
+  }
+}
+
+// Records whose texts run on to the record's end (no NUL after byte 8), all
+// alike but for one byte at a chosen place: changed to another letter, to
+// the same letter in the other case, or left alone. Their keys are 100 bytes
+// and more, and tie over any number of leading bytes.
+Bytes long_keys() {
+  Bytes base(134, 'm');
+  base[40] = 0x39;  // key_number 12345
+  base[41] = 0x30;
+  Bytes file;
+  for (int at : {8, 14, 15, 16, 17, 22, 23, 24, 25, 31, 32, 33, 39, 42, 47, 48, 49, 60, 64, 65, 96, 100, 133}) {
+    for (int change = 0; change < 4; ++change) {
+      Bytes r = base;
+      r[0] = static_cast<char>(at);
+      if (change == 1) r[at] = 'n';
+      if (change == 2) r[at] = 'M';
+      if (change == 3) r[at] = 'a';
+      file += r;
+    }
+  }
+  // A key that ends early, and values for mode 3 with ties.
+  Bytes short_one = base;
+  short_one[30] = '\0';
+  file += short_one;
+  for (std::size_t at = 0, n = 0; at < file.size(); at += 134, ++n) {
+    // No zero byte, so that the texts run on past the value.
+    file[at + 50] = static_cast<char>(1 + n % 5);
+    file[at + 51] = static_cast<char>(n % 3 == 0 ? 0xFF : 0x01);
+  }
+  return file;
+}
+
+// Mode 4 keys of exactly 16 and 32 bytes, each beside a key that goes on
+// from it and a copy in other case: the ranks read sixteen bytes at a time.
+Bytes keys_at_chunk_ends() {
+  Bytes file;
+  for (const std::string& text : {std::string("abcdefghijk"), std::string("abcdefghijklmnopqrstuvwxyqr")}) {
+    // The text runs from byte 15; bytes 40 and 41, the number, are part of
+    // a long one, which is why it ends in "qr": 0x7271 is 29297.
+    const std::string digits = text.size() > 25 ? "29297" : "12345";
+    for (const std::string& t : {text, text + digits + "x", text + digits, std::string(1, 'A') + text.substr(1)}) {
+      Bytes r(134, '\0');
+      r[0] = 'k';
+      r.replace(15, t.size(), t);
+      if (t.size() <= 25) r[40] = 0x39, r[41] = 0x30;  // 12345
+      file += r;
+    }
+  }
+  return file;
+}
+
+TEST(RankKeys, RanksOrderAsTheKeysCompare) {
+  for (const Bytes& records : {keys_at_chunk_ends(), long_keys(), seeded_records(2000)}) {
+    TempDir dir;
+    // Two leading records that the ranks must not take in.
+    write_file(dir / "reg", Bytes(2 * 134, 'x') + records);
+    int fd = open((dir / "reg").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const auto count = static_cast<std::uint32_t>(records.size() / 134);
+    const auto* base = reinterpret_cast<const unsigned char*>(records.data());
+    for (char mode : {'1', '2', '3', '4'}) {
+      SCOPED_TRACE(std::string("mode ") + mode + ", " + std::to_string(count) + " records");
+      std::unique_ptr<sorter::Ranked[]> ranked = sorter::rank_keys(fd, mode, 2, count);
+      for (std::uint32_t k = 0; k < count; ++k) ASSERT_EQ(ranked[k].record, k);
+      std::mt19937 rng(5);
+      for (int trial = 0; trial < 40000; ++trial) {
+        std::uint32_t a = rng() % count, b = rng() % count;
+        const unsigned char* ra = base + a * 134;
+        const unsigned char* rb = base + b * 134;
+        int expected = mode == '3' ? sign(sorter::record_value_key(ra) - sorter::record_value_key(rb))
+                                   : key_compare(ra, rb, mode);
+        ASSERT_EQ(sign(static_cast<int>(ranked[a].rank) - static_cast<int>(ranked[b].rank)), expected)
+            << "records " << a << " and " << b;
+      }
+    }
+    close(fd);
+  }
+}
+
+// The steps over the whole index, one range after the other.
+struct Ranks {
+  sorter::Ranked* items;
+  std::uint32_t pivot(std::int64_t m) const { return items[m].rank; }
+  bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
+  bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
+  void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
+};
+
+TEST(SortRanked, TwoPartsAtOnceEndAsOneAfterTheOther) {
+  std::mt19937 rng(3);
+  for (std::uint32_t count : {5u, 70000u, 200001u}) {
+    for (std::uint32_t distinct : {1u, 7u, 1000u, 1u << 30}) {
+      SCOPED_TRACE(std::to_string(count) + " items, " + std::to_string(distinct) + " distinct ranks");
+      std::vector<sorter::Ranked> items(count), expected;
+      for (std::uint32_t k = 0; k < count; ++k) items[k] = {static_cast<std::uint32_t>(rng() % distinct), k};
+      expected = items;
+      Ranks view{expected.data()};
+      sorter::partition_sort(view, 0, std::int64_t{count} - 1);
+      sorter::sort_ranked(items.data(), count);
+      for (std::uint32_t k = 0; k < count; ++k) ASSERT_EQ(items[k].record, expected[k].record) << "item " << k;
+    }
+  }
+}
+
+}  // namespace

@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #include "sorter/files.h"
+#include "sorter/side_by_side.h"
 
 namespace sorter {
 
@@ -89,8 +88,6 @@ struct RankView {
   bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
   void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
 };
-
-constexpr std::uint32_t side_by_side_from = 1u << 16;
 
 std::unique_ptr<Ranked[]> rank_values(int fd, std::int64_t first, std::uint32_t count) {
   std::unique_ptr<Ranked[]> ranked(new Ranked[count]);
@@ -191,19 +188,13 @@ std::unique_ptr<Ranked[]> rank_keys(int fd, char mode, std::int64_t first, std::
 
 void sort_ranked(Ranked* items, std::uint32_t count) {
   RankView view{items};
+  const std::int64_t last = std::int64_t{count} - 1;
   if (count < side_by_side_from) {
-    partition_sort(view, 0, std::int64_t{count} - 1);
+    partition_sort(view, 0, last);
     return;
   }
-  auto [j, i] = partition(view, 0, std::int64_t{count} - 1);
-  std::thread low;
-  try {
-    low = std::thread([&view, j = j] { partition_sort(view, 0, j); });
-  } catch (const std::system_error&) {
-    partition_sort(view, 0, j);  // no thread to be had: one after the other
-  }
-  partition_sort(view, i, std::int64_t{count} - 1);
-  if (low.joinable()) low.join();
+  auto [j, i] = partition(view, 0, last);
+  side_by_side([&view, j = j] { partition_sort(view, 0, j); }, [&view, i = i, last] { partition_sort(view, i, last); });
 }
 
 }  // namespace sorter

@@ -9,8 +9,9 @@
 
 namespace sorter {
 
-// Records placed in memory at a time: two buffers of this many are held.
-constexpr std::size_t default_region_records = (8u << 20) / 134;
+// Records placed in memory at a time: two buffers of this many are held, or
+// four when two regions are ordered at once.
+constexpr std::size_t default_region_records = (4u << 20) / 134;
 
 // Writes to `out` the records 0..first+count-1 of the register file `in`:
 // the records before `first` at their place, sortable record first + k at

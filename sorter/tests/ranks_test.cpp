@@ -102,7 +102,9 @@ Bytes keys_at_chunk_ends() {
     // The text runs from byte 15; bytes 40 and 41, the number, are part of
     // a long one, which is why it ends in "qr": 0x7271 is 29297.
     const std::string digits = text.size() > 25 ? "29297" : "12345";
-    for (const std::string& t : {text, text + digits + "x", text + digits, std::string(1, 'A') + text.substr(1)}) {
+    std::string capital = text;
+    capital[0] = 'A';
+    for (const std::string& t : {text, text + digits + "x", text + digits, capital}) {
       Bytes r(134, '\0');
       r[0] = 'k';
       r.replace(15, t.size(), t);

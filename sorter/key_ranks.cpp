@@ -11,6 +11,7 @@
 
 #include "sorter/files.h"
 #include "sorter/side_by_side.h"
+#include "sorter/sort.h"
 
 namespace sorter {
 

@@ -6,10 +6,9 @@
 // leave the same order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include "sorter/sort.h"
 
 namespace sorter {
 

@@ -135,11 +135,7 @@ namespace {
 // The sort compares records against the pivot without building their keys;
 // that must give what building the key and comparing it gives.
 TEST(CompareRecordKey, SameAsBuildingTheKey) {
-  std::string records;
-  for (std::uint32_t seed = 1; records.size() < 134u * 2000; ++seed) {
-    std::string part = sorter_test::random_register(seed);
-    records += part.substr(0, part.size() / 134 * 134);
-  }
+  std::string records = sorter_test::seeded_records(1, 2000);
   const auto* base = reinterpret_cast<const unsigned char*>(records.data());
   const std::size_t count = records.size() / 134;
   std::mt19937 rng(7);

@@ -75,11 +75,7 @@ TEST(QorderAgainstModel, EveryWayOfHoldingTheRecords) {
 // sorted side by side.
 TEST(QorderAgainstModel, IndexSortedInTwoParts) {
   TempDir dir;
-  Bytes file;
-  for (std::uint32_t seed = 300; file.size() < 134u * 70000; ++seed) {
-    Bytes part = random_register(seed);
-    file += part.substr(0, part.size() / 134 * 134);
-  }
+  Bytes file = seeded_records(300, 70000);
   write_file(dir / "big.dbb", file);
   for (char mode : {'2', '3'}) {
     SCOPED_TRACE(std::string("mode ") + mode);
@@ -111,11 +107,7 @@ TEST(QorderAgainstModel, EqualSortedAndReversedKeys) {
 
 TEST(SortThroughSmallCache, MatchesModelWithEvictions) {
   TempDir dir;
-  Bytes file;
-  for (std::uint32_t seed = 100; file.size() < 134u * 5000; ++seed) {
-    Bytes part = random_register(seed);
-    file += part.substr(0, part.size() / 134 * 134);
-  }
+  Bytes file = seeded_records(100, 5000);
   const std::int64_t count = static_cast<std::int64_t>(file.size() / 134);
   for (char mode : {'1', '2', '3', '4'}) {
     SCOPED_TRACE(std::string("mode ") + mode);

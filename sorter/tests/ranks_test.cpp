@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sorter/key_ranks.h"
+#include "sorter/sort.h"
 #include "support.h"
 
 namespace {
@@ -21,17 +22,6 @@ namespace {
 using namespace sorter_test;
 
 int sign(int v) { return (v > 0) - (v < 0); }
-
-// Records from the seeded generator: short texts, full slots, texts that run
-// to the record's end, all sorts of numbers.
-Bytes seeded_records(std::size_t count) {
-  Bytes records;
-  for (std::uint32_t seed = 1; records.size() < 134 * count; ++seed) {
-    Bytes part = random_register(seed);
-    records += part.substr(0, part.size() / 134 * 134);
-  }
-  return records.substr(0, 134 * count);
-}
 
 std::string comparable(const unsigned char* record, char mode) {
   unsigned char key[sorter::text_key_size];
@@ -47,7 +37,7 @@ int key_compare(const unsigned char* a, const unsigned char* b, char mode) {
 }
 
 TEST(ComparableKey, OrdersAsTheKeysCompare) {
-  Bytes records = seeded_records(3000);
+  Bytes records = seeded_records(1, 3000);
   const auto* base = reinterpret_cast<const unsigned char*>(records.data());
   std::mt19937 rng(11);
   for (char mode : {'1', '2', '4'}) {
@@ -116,7 +106,7 @@ Bytes keys_at_chunk_ends() {
 }
 
 TEST(RankKeys, RanksOrderAsTheKeysCompare) {
-  for (const Bytes& records : {keys_at_chunk_ends(), long_keys(), seeded_records(2000)}) {
+  for (const Bytes& records : {keys_at_chunk_ends(), long_keys(), seeded_records(1, 2000)}) {
     TempDir dir;
     // Two leading records that the ranks must not take in.
     write_file(dir / "reg", Bytes(2 * 134, 'x') + records);

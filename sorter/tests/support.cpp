@@ -114,6 +114,15 @@ Bytes random_register(std::uint32_t seed) {
   return file;
 }
 
+Bytes seeded_records(std::uint32_t first_seed, std::size_t count) {
+  Bytes records;
+  for (std::uint32_t seed = first_seed; records.size() < 134 * count; ++seed) {
+    Bytes part = random_register(seed);
+    records += part.substr(0, part.size() / 134 * 134);
+  }
+  return records;
+}
+
 namespace {
 
 // The sorter's steps on records held in memory.

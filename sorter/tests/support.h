@@ -46,6 +46,8 @@ std::string tags(const Bytes& file);
 // that fill their slots (or the whole record), negative values, garbage after
 // the NULs, sometimes a trailing fragment.
 Bytes random_register(std::uint32_t seed);
+// At least `count` whole records from the files of seeds first_seed, first_seed + 1 ...
+Bytes seeded_records(std::uint32_t first_seed, std::size_t count);
 
 // The copy and sort exactly as the steps are described, all in memory:
 // what "sorted.dbb" must hold after `qorder name mode`.

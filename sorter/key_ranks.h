@@ -17,8 +17,10 @@ struct Ranked {
   std::uint32_t record;  // counted from the first sorted record
 };
 
-// Bytes of memory the index takes at most, per sortable record.
+// Bytes of memory the index takes at most, per sortable record; and the
+// most records it can take, two bits of each record number being flags.
 constexpr std::size_t index_bytes_per_record = 24;
+constexpr std::uint32_t most_indexed_records = (1u << 30) - 1;
 
 // The text key of mode '1', '2' or '4' in a form that orders as the key does
 // under compare_text_keys when compared byte by byte: letters folded to small

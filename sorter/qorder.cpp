@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -170,7 +171,8 @@ int qorder(int argc, const char* const* argv, std::FILE* err, const Limits& limi
 
   // Only a regular file can be read twice over and its records counted first.
   const std::int64_t sortable = S_ISREG(in_st.st_mode) ? in_st.st_size / record_size - first : 0;
-  if (sortable >= 2 && static_cast<std::uint64_t>(sortable) <= limits.index_bytes / index_bytes_per_record)
+  const std::uint64_t indexable = std::min<std::uint64_t>(most_indexed_records, limits.index_bytes / index_bytes_per_record);
+  if (sortable >= 2 && static_cast<std::uint64_t>(sortable) <= indexable)
     return sort_through_index(in, out, mode, first, static_cast<std::uint32_t>(sortable), limits, err);
 
   std::int64_t count = copy_records_of(in, out, err);

@@ -79,17 +79,6 @@ void for_groups(Item* items, std::uint32_t count, F f) {
 
 bool open_group(const Item* begin, const Item* end) { return end - begin >= 2 && (begin->tagged & Item::goes_on); }
 
-// Counting items from 0 rather than from the first sorted record picks the
-// same middle items: the first record's number counts twice in lo + hi,
-// which leaves the halving as it was.
-struct RankView {
-  Ranked* items;
-  std::uint32_t pivot(std::int64_t m) const { return items[m].rank; }
-  bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
-  bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
-  void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
-};
-
 std::unique_ptr<Ranked[]> rank_values(int fd, std::int64_t first, std::uint32_t count) {
   std::unique_ptr<Ranked[]> ranked(new Ranked[count]);
   RecordReader reader(fd, first, count);
@@ -150,17 +139,16 @@ std::unique_ptr<Ranked[]> rank_keys(int fd, char mode, std::int64_t first, std::
 
   // Groups that tie on every byte read so far and go on are read further.
   // where[k]: the item of record k while its group is open.
-  std::unique_ptr<std::uint32_t[]> where;
+  std::unique_ptr<std::uint32_t[]> where(new std::uint32_t[count]);
   for (int r = 1;; ++r) {
-    bool open = false;
-    for_groups(items.get(), count, [&](Item* begin, Item* end) { open = open || open_group(begin, end); });
-    if (!open) break;
-    if (!where) where.reset(new std::uint32_t[count]);
     std::fill(where.get(), where.get() + count, none);
+    bool open = false;
     for_groups(items.get(), count, [&](Item* begin, Item* end) {
-      if (open_group(begin, end))
-        for (Item* p = begin; p < end; ++p) where[p->record()] = static_cast<std::uint32_t>(p - items.get());
+      if (!open_group(begin, end)) return;
+      for (Item* p = begin; p < end; ++p) where[p->record()] = static_cast<std::uint32_t>(p - items.get());
+      open = true;
     });
+    if (!open) break;
     RecordReader reader(fd, first, count);
     for (std::uint32_t k = 0; k < count; ++k) {
       const unsigned char* record = reader.next();
@@ -175,7 +163,6 @@ std::unique_ptr<Ranked[]> rank_keys(int fd, char mode, std::int64_t first, std::
 
   // The groups in order are the ranks; they wait by record in `where` while
   // the items give way.
-  if (!where) where.reset(new std::uint32_t[count]);
   std::uint32_t rank = 0;
   for (std::uint32_t p = 0; p < count; ++p) {
     if (p > 0 && (items[p].tagged & Item::group_start)) ++rank;

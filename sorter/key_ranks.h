@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace sorter {
 
@@ -31,6 +32,18 @@ int comparable_key(const unsigned char* record, char mode, unsigned char* out);
 // Reads records first..first+count-1 of the register file `fd` and returns
 // their ranks under the key of `mode`, in record order. Throws IoError.
 std::unique_ptr<Ranked[]> rank_keys(int fd, char mode, std::int64_t first, std::uint32_t count);
+
+// The ranked records as the sort's steps see them. Counting items from 0
+// rather than from the first sorted record picks the same middle items: the
+// first record's number counts twice in lo + hi, which leaves the halving as
+// it was.
+struct RankView {
+  Ranked* items;
+  std::uint32_t pivot(std::int64_t m) const { return items[m].rank; }
+  bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
+  bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
+  void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
+};
 
 // Sorts the ranked records by the sort's steps: item k stands for sortable
 // record k, and after the sort holds the record that belongs there. A large

@@ -1,5 +1,5 @@
-// qorder: copies a register file into "sorted.dbb" and sorts the copy by the
-// key of the chosen mode. See man/qorder.1.
+// qorder: writes to "sorted.dbb" a copy of a register file sorted by the key
+// of the chosen mode. See man/qorder.1.
 #include <malloc.h>
 
 #include <cstdio>

@@ -133,15 +133,6 @@ TEST(RankKeys, RanksOrderAsTheKeysCompare) {
   }
 }
 
-// The steps over the whole index, one range after the other.
-struct Ranks {
-  sorter::Ranked* items;
-  std::uint32_t pivot(std::int64_t m) const { return items[m].rank; }
-  bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
-  bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
-  void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
-};
-
 TEST(SortRanked, TwoPartsAtOnceEndAsOneAfterTheOther) {
   std::mt19937 rng(3);
   for (std::uint32_t count : {5u, 70000u, 200001u}) {
@@ -150,7 +141,7 @@ TEST(SortRanked, TwoPartsAtOnceEndAsOneAfterTheOther) {
       std::vector<sorter::Ranked> items(count), expected;
       for (std::uint32_t k = 0; k < count; ++k) items[k] = {static_cast<std::uint32_t>(rng() % distinct), k};
       expected = items;
-      Ranks view{expected.data()};
+      sorter::RankView view{expected.data()};  // the steps over the whole index in one
       sorter::partition_sort(view, 0, std::int64_t{count} - 1);
       sorter::sort_ranked(items.data(), count);
       for (std::uint32_t k = 0; k < count; ++k) ASSERT_EQ(items[k].record, expected[k].record) << "item " << k;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -154,6 +155,7 @@ bool has_cap(const char* name) {
 
 class TerminalPc;
 TerminalPc* running = nullptr;
+std::optional<ConsoleKeys> console_keys_read;
 
 class TerminalPc final : public Pc {
 public:
@@ -415,7 +417,8 @@ private:
     void decode() {
         if (pending_.empty()) return;
         const int since = static_cast<int>(millis() - last_input_);
-        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_);
+        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_,
+                                 console_keys_read ? &console_keys_read->rows : nullptr);
         pending_.erase(0, d.consumed);
         esc_wait_ = d.wait_ms;
         for (const InputEvent& e : d.events) {
@@ -454,6 +457,8 @@ void restore_at_exit() {
 
 }  // namespace
 
+const ConsoleKeys* console_keymap_keys() { return console_keys_read ? &*console_keys_read : nullptr; }
+
 std::unique_ptr<Pc> start_terminal(std::string& error) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         error = "standard input and output must be a terminal";
@@ -482,6 +487,8 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
 
     tty_in = STDIN_FILENO;
     tty_out = STDOUT_FILENO;
+    console_keys_read.reset();
+    if (auto keymap = read_console_keymap(tty_in)) console_keys_read = console_keys(*keymap);
     if (::tcgetattr(tty_in, &shell_modes) != 0) {
         error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
         return nullptr;

@@ -134,8 +134,10 @@ def build_initramfs(path, files):
             parent = os.path.dirname(parent)
     entries = [(d.lstrip("/"), 0o040755, b"") for d in sorted(dirs)]
     for guest, (mode, source) in sorted(content.items()):
-        data = source if isinstance(source, bytes) else open(source, "rb").read()
-        entries.append((guest.lstrip("/"), mode, data))
+        if isinstance(source, str):
+            with open(source, "rb") as f:
+                source = f.read()
+        entries.append((guest.lstrip("/"), mode, source))
     for applet in applets:
         if applet != "busybox" and "/bin/" + applet not in content:
             entries.append(("bin/" + applet, 0o120777, b"busybox"))

@@ -33,7 +33,7 @@ COMMAND_TIMEOUT = 60.0
 POLL_INTERVAL = 0.05
 
 # Where scripts/deps.sh leaves the kernel taken from the distribution's package.
-CACHE_DIR = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+CACHE_DIR = os.path.join(os.environ.get("XDG_CACHE_HOME") or os.path.join(os.environ.get("HOME") or "/tmp", ".cache"),
                          "chequesetup", "kernel")
 
 _INIT = """#!/bin/sh

@@ -44,6 +44,8 @@ DISTRIBUTION_KEYS = [
     ("alt-h", 0x223), ("up", 0x248), ("esc", 0x01B),
 ]
 # Enter and Space: neither makes an Alt key of an Esc just before it.
+# The way the manual page gives for Ctrl-F1: a string of its own.
+CTRL_F1_KEYMAP = b'control keycode 59 = F100\nstring F100 = "\\033[1;5P"\n'
 MARKERS = [("ret", 0x00D), ("spc", 0x020)]
 
 
@@ -64,6 +66,7 @@ class ConsoleTest(unittest.TestCase):
         if keymap_text is not None:
             files["/bin/loadkeys"] = shutil.which("loadkeys")
             files["/keymap"] = keymap_text
+            files["/ctrl-f1.map"] = CTRL_F1_KEYMAP
         try:
             vm = consolevm.ConsoleVM(self.kernel, files)
             vm.__enter__()
@@ -76,6 +79,8 @@ class ConsoleTest(unittest.TestCase):
         return vm
 
     def start(self, vm, program, title):
+        # The console has no alternate screen: what the last program drew is still there.
+        vm.run("printf '\\033[H\\033[2J' >/dev/tty1")
         vm.run("cd /home && TERM=linux TERMINFO=/usr/share/terminfo setsid -c %s </dev/tty1 >/dev/tty1 2>/tmp/err &"
                % program)
         return vm.wait_screen(lambda s: title in s, title)
@@ -132,6 +137,13 @@ class ConsoleTest(unittest.TestCase):
         self.start(vm, "/bin/keytest", "Key tester")
         screen = self.check_keys(vm, DISTRIBUTION_KEYS)
         self.assertIn("Shift-F9 Shift-F10 Ctrl-F1..F7 Alt-F1", screen)
+        vm.sendkey("ctrl-c")
+        vm.run("while pidof keytest >/dev/null; do :; done")
+
+        vm.run("loadkeys -C /dev/tty1 /ctrl-f1.map")
+        self.start(vm, "/bin/keytest", "Key tester")
+        screen = self.check_keys(vm, [("ctrl-f1", 0x25E), ("ctrl-f2", None)])
+        self.assertIn("Shift-F9 Shift-F10 Ctrl-F2..F7 Alt-F1", screen)
         vm.sendkey("ctrl-c")
         vm.run("while pidof keytest >/dev/null; do :; done")
         self.check_shift_f3_in_colours(vm)

@@ -12,10 +12,14 @@ deadline; nothing sleeps for a fixed time.
 Typical use:
 
     kernel = consolevm.find_kernel()          # None: no kernel on this machine
-    with consolevm.ConsoleVM(kernel, {"/bin/keytest": path}) as vm:
+    vm = consolevm.ConsoleVM(kernel, {"/bin/keytest": path})
+    try:
+        vm.start()                            # CannotStart: QEMU or the kernel is missing
         vm.run("setsid -c /bin/keytest </dev/tty1 >/dev/tty1 2>&1 &")
         vm.wait_screen(lambda s: "Key tester" in s)
         vm.sendkey("shift-f1")
+    finally:
+        vm.close()                            # also after a failed start
 """
 
 import glob
@@ -159,18 +163,6 @@ class ConsoleVM:
         self._buffer = b""
         self._log = bytearray()
 
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
-
     # ---- lifetime -------------------------------------------------------
     def start(self):
         qemu = shutil.which("qemu-system-x86_64")
@@ -230,7 +222,8 @@ class ConsoleVM:
         deadline = time.monotonic() + timeout
         while marker not in self._buffer:
             if self._qemu.poll() is not None:
-                raise VMError("QEMU ended while waiting for %s; serial line:\n%s" % (what, self.serial_log()))
+                raise VMError("QEMU ended (%s) while waiting for %s; serial line:\n%s" % (
+                    self._qemu.stdout.read().decode(errors="replace").strip(), what, self.serial_log()))
             if time.monotonic() > deadline:
                 raise VMError("timed out waiting for %s; serial line:\n%s" % (what, self.serial_log()))
             try:

@@ -294,8 +294,9 @@ class TestCase(unittest.TestCase):
         self._tmp.cleanup()
 
 
-def main():
-    """Takes name=path arguments into PROGRAMS, then runs the tests of the calling module."""
+def main(exit=True):
+    """Takes name=path arguments into PROGRAMS, then runs the tests of the calling module;
+    without `exit`, returns unittest's program (its result in .result)."""
     rest = [sys.argv[0]]
     for arg in sys.argv[1:]:
         name, sep, path = arg.partition("=")
@@ -303,7 +304,7 @@ def main():
             PROGRAMS[name] = path
         else:
             rest.append(arg)
-    unittest.main(module="__main__", argv=rest)
+    return unittest.main(module="__main__", argv=rest, exit=exit)
 
 
 __all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "main"]

@@ -54,8 +54,6 @@ def build_dir():
 
 
 class ConsoleTest(unittest.TestCase):
-    kernel = None
-
     def boot(self, keymap_text=None):
         files = {"/bin/keytest": harness.program("keytest"), "/bin/setup": harness.program("setup"),
                  "/home/setup.dbt": make_record()}
@@ -67,13 +65,13 @@ class ConsoleTest(unittest.TestCase):
             files["/bin/loadkeys"] = shutil.which("loadkeys")
             files["/keymap"] = keymap_text
             files["/ctrl-f1.map"] = CTRL_F1_KEYMAP
-        try:
-            vm = consolevm.ConsoleVM(self.kernel, files)
-            vm.__enter__()
-        except consolevm.CannotStart as e:
-            print("console test skipped: %s" % e, file=sys.stderr)
-            sys.exit(SKIP)
+        vm = consolevm.ConsoleVM(consolevm.find_kernel(), files)
         self.addCleanup(vm.close)
+        try:
+            vm.start()
+        except consolevm.CannotStart as e:
+            print("\nconsole test skipped: %s" % e, file=sys.stderr)
+            raise unittest.SkipTest(str(e))
         if keymap_text is not None:
             vm.run("loadkeys -C /dev/tty1 /keymap")
         return vm
@@ -150,8 +148,7 @@ class ConsoleTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ConsoleTest.kernel = consolevm.find_kernel()
-    if not ConsoleTest.kernel:
-        print("console test skipped: no kernel to boot (scripts/deps.sh fetches one)", file=sys.stderr)
+    result = harness.main(exit=False).result
+    if result.testsRun and len(result.skipped) == result.testsRun:
         sys.exit(SKIP)
-    harness.main()
+    sys.exit(0 if result.wasSuccessful() else 1)

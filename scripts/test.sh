@@ -11,7 +11,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 # A skipped test says why in its output, which ctest keeps to itself.
-grep -h "test skipped:" build/Testing/Temporary/LastTest.log || true
+grep -h "test skipped:" build/Testing/Temporary/LastTest.log | sort -u || true
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"

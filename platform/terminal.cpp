@@ -1,7 +1,8 @@
 // The terminal backend. The text buffer is drawn through ncurses whenever
 // the program looks at the input or sleeps, and only the cells that changed
 // since the last look are handed to curses. Input is read from the terminal
-// by the backend and decoded by decode_input(); waits block in poll() on the
+// by the backend and decoded by decode_input(), on a Linux console with the
+// rows of its keymap read at start; waits block in poll() on the
 // terminal and on a self-pipe that signal handlers write to. The signal
 // handlers restore the terminal with prepared bytes and tcsetattr(), both
 // safe in a handler, so every way out leaves the terminal as it was found.

@@ -68,15 +68,16 @@ _EXIT_RE = re.compile(r"\[e2e exit (\d+) tty (same|changed)\]")
 
 # Runs the program as a job of its own (so it can be suspended), then
 # reports its status and whether the terminal modes came back, and keeps the
-# pane open so the screen can still be read. A suspended program is
-# announced with "[e2e stopped]" and continued by Enter (see resume()).
+# pane open so the screen can still be read. A program stopped by SIGSTOP
+# (147) or SIGTSTP (148) is announced with "[e2e stopped]" and continued by
+# a line feed (see resume()).
 _WRAPPER = r'''
 set -m
 trap true INT
 before=$(stty -g)
 "$@"
 status=$?
-while [ "$status" -eq 148 ]; do
+while [ "$status" -eq 147 ] || [ "$status" -eq 148 ]; do
     printf '\n[e2e stopped]\n'
     read -r _
     fg >/dev/null
@@ -301,8 +302,9 @@ class Session:
         self.wait_for("[e2e stopped]")
 
     def resume(self):
-        """Continues a suspended program in the foreground, as fg does."""
-        self._tmux("send-keys", "-t", "e2e", "Enter")
+        """Continues a stopped program in the foreground, as fg does."""
+        # A line feed ends the wrapper's read even in the raw mode a SIGSTOP leaves behind.
+        self._tmux("send-keys", "-t", "e2e", "C-j")
 
     def kill_pane(self):
         """Closes the pane as a user closing the window would (the program gets SIGHUP)."""

@@ -22,15 +22,19 @@ Typical use:
         vm.close()                            # also after a failed start
 """
 
+import ctypes
 import glob
 import gzip
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
 import time
+
+import harness
 
 BOOT_TIMEOUT = 120.0     # software emulation on a busy machine can be slow
 COMMAND_TIMEOUT = 60.0
@@ -149,14 +153,22 @@ def build_initramfs(path, files):
         f.write(gzip.compress(_cpio_newc(entries), compresslevel=1))
 
 
+def _die_with_parent():
+    """In the child before exec: the kernel kills QEMU when the test's process ends,
+    however it ends."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
+
+
 class ConsoleVM:
     """One guest: QEMU with the console on an emulated VGA card (no window), the
-    serial line and the monitor on Unix sockets in a private directory."""
+    serial line and the monitor on Unix sockets in a directory of the test run's
+    own (harness.run_dir(), removed however the run ends)."""
 
     def __init__(self, kernel, files):
         self.kernel = kernel
         self.files = files
-        self._dir = tempfile.TemporaryDirectory(prefix="consolevm-")
+        self._dir = tempfile.TemporaryDirectory(prefix="consolevm-", dir=harness.run_dir())
         self._qemu = None
         self._serial = None
         self._monitor = None
@@ -183,7 +195,8 @@ class ConsoleVM:
              "-monitor", "unix:%s,server=on,wait=off" % monitor_path,
              "-chardev", "socket,id=serial,path=%s,server=on,wait=on" % serial_path,
              "-serial", "chardev:serial"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            preexec_fn=_die_with_parent)
         self._monitor = self._connect(monitor_path)
         self._serial = self._connect(serial_path)
         self._read_until(b"@@BOOTED", BOOT_TIMEOUT, "the guest to boot")

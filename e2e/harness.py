@@ -7,6 +7,14 @@ after, and when the program ends prints its exit status, so a test can check
 that the program left the terminal as it found it. The server is always
 killed at the end.
 
+A run of a test file keeps everything it makes in one private directory:
+tmux's sockets (TMUX_TMPDIR), the sessions' files and the tests' scratch
+directories. The directory, and every tmux server with a socket in it, go
+when the run ends, however it ends: at a normal exit the run cleans up
+itself; when it is killed (CTest's timeout sends SIGKILL) a watchdog process,
+outside the test's process tree, sees the run's end of a pipe close and does
+the same.
+
 Typical use in a test file (registered in CTest by e2e/CMakeLists.txt, which
 passes the programs as name=path arguments):
 
@@ -32,12 +40,14 @@ Waits poll the screen until a deadline (DEFAULT_TIMEOUT seconds); there are
 no fixed sleeps. On a failed wait the exception carries the screen as it was.
 """
 
+import atexit
 import itertools
 import os
 import re
 import shlex
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -45,6 +55,8 @@ import time
 import unittest
 
 _sessions = itertools.count()
+_run_dir = None
+_run_alive = None  # the pipe end whose closing tells the watchdog the run is over
 
 DEFAULT_TIMEOUT = 10.0
 POLL_INTERVAL = 0.02
@@ -56,15 +68,16 @@ _EXIT_RE = re.compile(r"\[e2e exit (\d+) tty (same|changed)\]")
 
 # Runs the program as a job of its own (so it can be suspended), then
 # reports its status and whether the terminal modes came back, and keeps the
-# pane open so the screen can still be read. A suspended program is
-# announced with "[e2e stopped]" and continued by Enter (see resume()).
+# pane open so the screen can still be read. A program stopped by SIGSTOP
+# (147) or SIGTSTP (148) is announced with "[e2e stopped]" and continued by
+# a line feed (see resume()).
 _WRAPPER = r'''
 set -m
 trap true INT
 before=$(stty -g)
 "$@"
 status=$?
-while [ "$status" -eq 148 ]; do
+while [ "$status" -eq 147 ] || [ "$status" -eq 148 ]; do
     printf '\n[e2e stopped]\n'
     read -r _
     fg >/dev/null
@@ -75,6 +88,44 @@ if [ "$before" = "$after" ]; then tty=same; else tty=changed; fi
 printf '\n[e2e exit %s tty %s]\n' "$status" "$tty"
 exec sleep 100000
 '''
+
+
+def run_dir():
+    """The run's private directory, made (with its watchdog) on first use."""
+    global _run_dir, _run_alive
+    if _run_dir is None:
+        _run_dir = tempfile.mkdtemp(prefix="e2e-run-")
+        os.environ["TMUX_TMPDIR"] = _run_dir  # tmux -L puts its sockets here
+        readable, _run_alive = os.pipe()
+        # The watchdog forks and its first process ends at once, so CTest,
+        # which kills the test's process tree, never finds the one that waits.
+        subprocess.run([sys.executable, os.path.abspath(__file__), "--watchdog", str(readable), _run_dir],
+                       pass_fds=(readable,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        os.close(readable)
+        atexit.register(_clean_up, _run_dir)
+    return _run_dir
+
+
+def _clean_up(directory):
+    """Kills every tmux server with a socket under `directory`, then removes it."""
+    for parent, _, names in os.walk(directory):
+        for name in names:
+            path = os.path.join(parent, name)
+            if stat.S_ISSOCK(os.lstat(path).st_mode):
+                subprocess.run(["tmux", "-S", path, "kill-server"], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shutil.rmtree(directory, ignore_errors=True)
+
+
+def _watchdog(readable, directory):
+    """Waits, detached, until the run's end of the pipe closes, then cleans up after it."""
+    if os.fork():
+        os._exit(0)
+    os.setsid()
+    while os.read(readable, 1):
+        pass
+    _clean_up(directory)
 
 
 def program(name):
@@ -99,7 +150,7 @@ class Session:
         self.width = width
         self.height = height
         self.socket = "e2e-%d-%d" % (os.getpid(), next(_sessions))
-        self._dir = tempfile.TemporaryDirectory(prefix="e2e-")
+        self._dir = tempfile.TemporaryDirectory(prefix="e2e-", dir=run_dir())
         self._status = None
         self.tty_same = None
         self._exe = shutil.which(self.argv[0], path=os.environ.get("PATH", "")) or self.argv[0]
@@ -251,8 +302,9 @@ class Session:
         self.wait_for("[e2e stopped]")
 
     def resume(self):
-        """Continues a suspended program in the foreground, as fg does."""
-        self._tmux("send-keys", "-t", "e2e", "Enter")
+        """Continues a stopped program in the foreground, as fg does."""
+        # A line feed ends the wrapper's read even in the raw mode a SIGSTOP leaves behind.
+        self._tmux("send-keys", "-t", "e2e", "C-j")
 
     def kill_pane(self):
         """Closes the pane as a user closing the window would (the program gets SIGHUP)."""
@@ -287,7 +339,7 @@ class TestCase(unittest.TestCase):
     """A test case with a fresh scratch directory in self.tmp."""
 
     def setUp(self):
-        self._tmp = tempfile.TemporaryDirectory(prefix="e2e-work-")
+        self._tmp = tempfile.TemporaryDirectory(prefix="e2e-work-", dir=run_dir())
         self.tmp = self._tmp.name
 
     def tearDown(self):
@@ -307,4 +359,7 @@ def main(exit=True):
     return unittest.main(module="__main__", argv=rest, exit=exit)
 
 
-__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "main"]
+__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "run_dir", "main"]
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--watchdog"]:
+    _watchdog(int(sys.argv[2]), sys.argv[3])

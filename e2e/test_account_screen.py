@@ -1,6 +1,8 @@
 """The Default Account screen in a real terminal: which files are listed and
 the name stored in "setup.dbt"."""
 
+import os
+
 import harness
 from setupdbt import make_record
 from setupscreen import NOTICE, SetupScreenTest, cell_colours
@@ -36,14 +38,16 @@ class AccountScreenTest(SetupScreenTest):
 
     def test_no_accounts_writes_nothing(self):
         with self.setup_on(RECORD, files=("NOTES.TXT", "X.DBB")) as s:
+            before = os.stat(self.dbt).st_mtime_ns
             s.keys("F3")
-            s.wait_for("There are NO accounts in the")
-            self.empty_file()
             screen = s.wait_for(NOTICE)
+            self.assertIn("There are NO accounts in the", screen)
             self.assertIn("Select CREATE in the Vantry", screen)
             s.keys("Enter")
             s.wait_for("Setup   Menu")
-            self.assertEqual(self.raw_record(), b"")
+            # Not even the same bytes written again.
+            self.assertEqual(self.raw_record(), RECORD)
+            self.assertEqual(os.stat(self.dbt).st_mtime_ns, before, "setup.dbt was written")
             s.keys("Escape")
             self.assertEqual(s.wait_exit(), 0)
 

@@ -6,6 +6,15 @@ from setupdbt import FIELDS, make_record
 from setupscreen import MENU_TITLE, NOTICE, SetupScreenTest
 
 
+def answer(screen, n):
+    """What answer `n` shows: its field at column 40 of row 14 + n, beside its prompt."""
+    lines = screen.splitlines()
+    line = lines[13 + n] if len(lines) > 13 + n else ""
+    if line[2:38] != " ON  Escape Character Code number %02d" % n:
+        return None
+    return line[39:43].rstrip()
+
+
 class ChecksScreenTest(SetupScreenTest):
     def test_escape_codes_are_stored_as_bytes(self):
         record = make_record(sensor_off_codes=b"\x01\x02\x03", sensor_on_codes=b"\x04")
@@ -14,11 +23,12 @@ class ChecksScreenTest(SetupScreenTest):
             s.wait_for("Printer Paper Sensor")
             s.keys("F2")  # the sub-menu's second item
             s.wait_for("ON  Escape Character Code number 01")
-            for n, code in enumerate(["x1b", "D27", "A$"], start=2):
+            for n, code in enumerate(["x1b", "D27", "A$"], start=1):
                 s.text(code)
-                s.wait_for(code.upper())
+                # On the answer's own row: the code help above shows "X1B" and "D27" as well.
+                s.wait_until(lambda scr: answer(scr, n) == code.upper(), "showed %s in answer %d" % (code, n))
                 s.keys("Enter")
-                s.wait_for("ON  Escape Character Code number %02d" % n)
+                s.wait_for("ON  Escape Character Code number %02d" % (n + 1))
             s.keys("Enter")  # a blank answer ends the sequence
             s.wait_for(NOTICE)
             s.keys("Enter")

@@ -33,14 +33,15 @@ class ColoursScreenTest(SetupScreenTest):
         with self.setup_on(RECORD) as s:
             self.enter_colours(s)
             s.keys("Enter")
-            s.wait_for("Select MENUS")
-            self.assertEqual(cell_colours(s, 6, 4), (30, 46))  # black on cyan, as stored
+            s.wait_until(lambda scr: "Select MENUS" in scr and cell_colours(s, 6, 4) == (30, 46),
+                         "showed MENUS in black on cyan, as stored")
             s.keys("F3")
             # The MENUS sample turns light grey on green at once.
             s.wait_until(lambda _: cell_colours(s, 6, 4) == (37, 42), "showed MENUS in grey on green")
             s.keys("Enter")
-            s.wait_for("Select BOXES")
-            self.assertEqual(cell_colours(s, 6, 4), (37, 42))
+            # The BOXES stage redraws every sample, which takes the MENUS prompt away: MENUS keeps its new colours.
+            s.wait_until(lambda scr: "Select BOXES" in scr and "Select MENUS" not in scr
+                         and cell_colours(s, 6, 4) == (37, 42), "redrew MENUS in grey on green")
             # Nothing is written before the screen is left.
             self.assertEqual(self.raw_record(), RECORD)
             s.keys("Enter")

@@ -71,6 +71,22 @@ class KeytestTest(harness.TestCase):
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()
 
+    def test_stop_and_continue_repaint_the_screen(self):
+        with self.session() as s:
+            s.wait_for("Key tester")
+            s.keys("F1")
+            before = s.wait_until(lambda scr: self.last_list_line(scr) == "key 0x23B", "showed F1")
+            # SIGSTOP cannot be caught: the shell takes the terminal as it is and writes on the screen.
+            s.signal(signal.SIGSTOP)
+            s.wait_for("[e2e stopped]")
+            s.resume()
+            s.wait_until(lambda scr: scr == before, "repainted the screen as it was")
+            s.keys("F2")
+            s.wait_until(lambda scr: self.last_list_line(scr) == "key 0x23C", "showed F2")
+            s.keys("C-c")
+            self.assertEqual(s.wait_exit(), 0)
+            s.assert_clean()
+
     def test_killed_pane_ends_the_program(self):
         with self.session() as s:
             s.wait_for("Key tester")

@@ -101,7 +101,7 @@ class SetupTest(harness.TestCase):
             banner = row(screen, 20)[34:].rstrip(" \u2551")
             self.assertTrue(banner.startswith("< File =   /tmp/"), banner)
             self.assertTrue(banner.endswith("/work/setup.dbt >"), banner)
-            self.assertEqual(highlighted_item(s), 1)
+            wait_highlight(s, 1)
             s.keys("Escape")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -84,15 +86,38 @@ TEST_F(DeviceFaults, RetryRepeatsTheCallUntilItWorks) {
     EXPECT_EQ(contents(), "record");
 }
 
+// The file-size limit stops a real write part way, after it has moved the
+// file position; the handler lifts the limit, as a user frees space, and retries.
+rlimit size_limit_before;
+int limited_fd = -1;
+off_t position_at_fault = -1;
+CriticalAnswer lift_size_limit_and_retry(int code) {
+    asked.push_back(code);
+    position_at_fault = ::lseek(limited_fd, 0, SEEK_CUR);
+    ::setrlimit(RLIMIT_FSIZE, &size_limit_before);
+    return CriticalAnswer::retry;
+}
+
 TEST_F(DeviceFaults, RetryRewritesFromTheSamePlace) {
-    // A real write that fails halfway is not left half done by a retried call.
     ASSERT_EQ(pc.dos_write(fd, "0123456789", 10), 10);
-    ASSERT_EQ(pc.dos_seek(fd, 2), 2);
-    pc.fail_call(FileCall::write, 2, EIO);
-    answers = {CriticalAnswer::retry};
-    ASSERT_EQ(pc.dos_write(fd, "abc", 3), 3);
-    EXPECT_EQ(contents(), "01abc56789");
-    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 5);
+    ASSERT_EQ(pc.dos_seek(fd, 8), 8);
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &size_limit_before), 0);
+    // Over the limit a write gets EFBIG (and SIGXFSZ, which would end the test).
+    auto old_xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = size_limit_before;
+    small.rlim_cur = 12;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    limited_fd = fd;
+    pc.set_critical_handler(lift_size_limit_and_retry);
+
+    const long written = pc.dos_write(fd, "abcdefgh", 8);
+    ::setrlimit(RLIMIT_FSIZE, &size_limit_before);
+    std::signal(SIGXFSZ, old_xfsz);
+    ASSERT_EQ(written, 8);
+    EXPECT_EQ(asked, (std::vector<int>{10}));  // EFBIG on a write is a write fault
+    EXPECT_EQ(position_at_fault, 12) << "the failed write had moved the position";
+    EXPECT_EQ(contents(), "01234567abcdefgh");
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 16);
 }
 
 TEST_F(DeviceFaults, FailReturnsTheHostErrno) {

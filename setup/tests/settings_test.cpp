@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "fixture.h"
 #include "screen/screen.h"
@@ -93,14 +94,25 @@ class SaveFault : public SettingsFile, public ::testing::WithParamInterface<Writ
 
 TEST_P(SaveFault, RetryWritesTheWholeRecord) {
     const WriteFault& c = GetParam();
-    load(Bytes(10, 0x44));
-    settings.num_lock_on = 1;
-    pc->fail_call(c.call, 1, c.err);
-    answers = {platform::CriticalAnswer::retry};
-    save_settings();
-    EXPECT_EQ(asked, std::vector<int>{c.device_code});
-    EXPECT_EQ(on_disk(), record_bytes(settings));
-    EXPECT_EQ(pc->calls(platform::FileCall::sync), c.call == platform::FileCall::sync ? 2 : 1);
+    // A short file must grow to the whole record; a full one, every byte of
+    // it set, must keep its reserved bytes.
+    for (const Bytes& file : {Bytes(10, 0x44), patterned(sizeof(SettingsRecord))}) {
+        SCOPED_TRACE(std::to_string(file.size()) + "-byte file");
+        use_machine(3);
+        asked.clear();
+        settings = SettingsRecord{};
+        load(file);
+        settings.num_lock_on = 1;
+        pc->fail_call(c.call, 1, c.err);
+        answers = {platform::CriticalAnswer::retry};
+        save_settings();
+        EXPECT_EQ(asked, std::vector<int>{c.device_code});
+        Bytes expected = file;
+        expected.resize(sizeof(SettingsRecord), 0);
+        expected[offsetof(SettingsRecord, num_lock_on)] = 1;
+        EXPECT_EQ(on_disk(), expected);
+        EXPECT_EQ(pc->calls(platform::FileCall::sync), c.call == platform::FileCall::sync ? 2 : 1);
+    }
 }
 
 TEST_P(SaveFault, FailReturnsToTheCaller) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "program.h"
 #include "setup/settings.h"
 
 namespace {
@@ -178,18 +179,18 @@ int show(const char* path) {
     return 0;
 }
 
-int usage() {
-    std::fputs("usage: setupdbt new FILE    make a fresh settings file with default settings\n"
-               "       setupdbt show FILE   print every setting of a settings file\n",
-               stderr);
-    return 2;
-}
+constexpr const char* usage_text =
+    "usage: setupdbt new FILE    make a fresh settings file with default settings\n"
+    "       setupdbt show FILE   print every setting of a settings file\n"
+    "       setupdbt --help | --version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
+    if (argc == 2)
+        if (int status = standard_option(argv[1], "setupdbt", usage_text); status >= 0) return status;
+    if (argc != 3) return usage_error(usage_text);
     if (std::strcmp(argv[1], "new") == 0) return make_new(argv[2]);
     if (std::strcmp(argv[1], "show") == 0) return show(argv[2]);
-    return usage();
+    return usage_error(usage_text);
 }

@@ -20,7 +20,9 @@ namespace {
 int settings_handle = -1;
 std::string settings_path;
 
-constexpr const char* not_found_message = "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n";
+constexpr const char* not_found_message =
+    "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n"
+    "To make a fresh one here: setupdbt new setup.dbt\n";
 
 // Reports a failed system call at `site` and ends the program without the shut-down.
 [[noreturn]] void fail_at(int site, int error_number) {

@@ -301,7 +301,9 @@ TEST_F(Program, MissingSettingsFileIsReportedOnTheConsole) {
     const int status = run();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n");
+    EXPECT_EQ(out,
+              "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n"
+              "To make a fresh one here: setupdbt new setup.dbt\n");
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) ASSERT_EQ(pc->cell(r, c), 0) << r << "," << c;
 }

@@ -1,26 +1,29 @@
-// setupdbt: makes a fresh "setup.dbt" with sensible defaults, or prints one
-// field by field. A plain host tool beside the program: it reads and writes
-// the file directly, and `show` never writes at all, so reserved bytes and
+// setupdbt: makes a fresh "setup.dbt" with sensible defaults, prints one
+// field by field, and reads or changes single settings by name for scripts.
+// Reading is plain host file reading and never writes; `set` checks every
+// assignment first and then writes through the setup program's own save
+// (the record at offset 0, flushed to the disk), so reserved bytes and
 // anything the tool does not understand stay exactly as they are.
 //
-//   setupdbt new FILE    a new 1764-byte record (refuses to replace a file)
-//   setupdbt show FILE   every field, decoded
+//   setupdbt new FILE                        a new 1764-byte record (refuses to replace a file)
+//   setupdbt show [--json] FILE              every field, decoded, or every setting as JSON
+//   setupdbt get FILE NAME                   one setting's value, as set takes it
+//   setupdbt set [--grow] FILE NAME=VALUE... change settings
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
+#include "platform/headless.h"
 #include "program.h"
+#include "setup/setting_text.h"
 #include "setup/settings.h"
 
 namespace {
-
-const char* const colour_names[16] = {
-    "black", "blue",        "green",       "cyan",      "red",           "magenta", "brown",  "light grey",
-    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
-};
 
 SettingsRecord defaults() {
     SettingsRecord r{};
@@ -82,24 +85,33 @@ std::string serial_text(std::uint16_t value) {
     return buf;
 }
 
-// Text up to its NUL inside `width` bytes, quoted; bytes outside ASCII print as \xNN.
+// `text` in double quotes; a byte that is not printable ASCII is written as
+// \xNN for people, or for JSON as the code point of the same number
+// (\u0000-\u00FF, so the text keeps its bytes), with " and \ escaped too.
+std::string quote(std::string_view text, bool json) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (json && (c == '"' || c == '\\')) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, json ? "\\u%04X" : "\\x%02X", c);
+            out += esc;
+        }
+    }
+    return out + "\"";
+}
+
+// Text up to its NUL inside `width` bytes, quoted.
 // Trailing blanks are left out: a committed directory slot is padded with them.
 std::string quoted(const char* text, std::size_t width) {
     std::size_t n = 0;
     while (n < width && text[n] != '\0') ++n;
     while (n > 0 && text[n - 1] == ' ') --n;
-    std::string s = "\"";
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            s += static_cast<char>(c);
-        } else {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            s += esc;
-        }
-    }
-    return s + "\"";
+    return quote(std::string_view(text, n), false);
 }
 
 std::string code_bytes(const std::uint8_t* codes) {
@@ -121,28 +133,38 @@ std::string code_bytes(const std::uint8_t* codes) {
     return s;
 }
 
-int show(const char* path) {
+// Reads the record of `path` into `r` (a short file leaves the rest zero):
+// false after reporting why it could not be read.
+bool read_record(const char* path, SettingsRecord& r, std::size_t& got, bool& longer) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) {
         std::fprintf(stderr, "setupdbt: %s: %s\n", path, std::strerror(errno));
-        return 1;
+        return false;
     }
-    SettingsRecord r{};
-    std::size_t got = 0;
+    r = SettingsRecord{};
+    got = 0;
     while (got < sizeof r) {
         ssize_t n = ::read(fd, reinterpret_cast<char*>(&r) + got, sizeof r - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             std::fprintf(stderr, "setupdbt: %s: %s\n", path, std::strerror(errno));
             ::close(fd);
-            return 1;
+            return false;
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     char extra;
-    const bool longer = got == sizeof r && ::read(fd, &extra, 1) == 1;
+    longer = got == sizeof r && ::read(fd, &extra, 1) == 1;
     ::close(fd);
+    return true;
+}
+
+int show(const char* path) {
+    SettingsRecord r;
+    std::size_t got;
+    bool longer;
+    if (!read_record(path, r, got, longer)) return 1;
 
     std::printf("file:             %s\n", path);
     if (got < sizeof r)
@@ -179,18 +201,110 @@ int show(const char* path) {
     return 0;
 }
 
-constexpr const char* usage_text =
-    "usage: setupdbt new FILE    make a fresh settings file with default settings\n"
-    "       setupdbt show FILE   print every setting of a settings file\n"
-    "       setupdbt --help | --version\n";
+int show_json(const char* path) {
+    SettingsRecord r;
+    std::size_t got;
+    bool longer;
+    if (!read_record(path, r, got, longer)) return 1;
+    const auto& names = setting_names();
+    std::printf("{\n");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::printf("  \"%s\": %s%s\n", names[i].c_str(), quote(*get_setting(r, names[i]), true).c_str(),
+                    i + 1 < names.size() ? "," : "");
+    std::printf("}\n");
+    return 0;
+}
+
+int get(const char* path, const char* name) {
+    if (!get_setting(SettingsRecord{}, name)) {
+        std::fprintf(stderr, "setupdbt: %s: no setting of that name (setupdbt --help lists them)\n", name);
+        return 2;
+    }
+    SettingsRecord r;
+    std::size_t got;
+    bool longer;
+    if (!read_record(path, r, got, longer)) return 1;
+    std::printf("%s\n", get_setting(r, name)->c_str());
+    return 0;
+}
+
+int set(const char* path, const std::vector<const char*>& assignments, bool grow) {
+    SettingsRecord r;
+    std::size_t got;
+    bool longer;
+    if (!read_record(path, r, got, longer)) return 1;
+    bool refused = false;
+    for (const char* assignment : assignments) {
+        const std::string_view text = assignment;
+        const std::size_t eq = text.find('=');
+        const std::string why = eq == std::string_view::npos
+                                    ? "not NAME=VALUE"
+                                    : set_setting(r, text.substr(0, eq), text.substr(eq + 1));
+        if (!why.empty()) {
+            std::fprintf(stderr, "setupdbt: %s: %s\n", assignment, why.c_str());
+            refused = true;
+        }
+    }
+    if (refused) return 2;
+    if (got < sizeof r && !grow) {
+        std::fprintf(stderr, "setupdbt: %s: %zu bytes, shorter than a settings record of %zu; --grow writes it whole\n",
+                     path, got, sizeof r);
+        return 1;
+    }
+    // The settings file written as setup writes it: the emulated PC without a
+    // screen, whose file services are the host's, and no critical-error box.
+    platform::HeadlessPc machine;
+    platform::set_pc(&machine);
+    settings = r;
+    if (!open_settings_file(path) || !save_settings()) {
+        std::fprintf(stderr, "setupdbt: %s: %s\n", path, std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+std::string usage() {
+    std::string text =
+        "usage: setupdbt new FILE                        make a fresh settings file with default settings\n"
+        "       setupdbt show [--json] FILE              print every setting (as one JSON object)\n"
+        "       setupdbt get FILE NAME                   print one setting's value, as set takes it\n"
+        "       setupdbt set [--grow] FILE NAME=VALUE... change settings; --grow lets a short file\n"
+        "                                                become a whole record\n"
+        "       setupdbt --help | --version\n"
+        "Names:";
+    std::size_t column = 6;
+    for (const std::string& name : setting_names()) {
+        if (column + 1 + name.size() > 79) text += "\n      ", column = 6;
+        text += " " + name;
+        column += 1 + name.size();
+    }
+    return text + "\nTheir values: setupdbt(1).\n";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string usage_text = usage();
     if (argc == 2)
-        if (int status = standard_option(argv[1], "setupdbt", usage_text); status >= 0) return status;
-    if (argc != 3) return usage_error(usage_text);
-    if (std::strcmp(argv[1], "new") == 0) return make_new(argv[2]);
-    if (std::strcmp(argv[1], "show") == 0) return show(argv[2]);
-    return usage_error(usage_text);
+        if (int status = standard_option(argv[1], "setupdbt", usage_text.c_str()); status >= 0) return status;
+    if (argc < 2) return usage_error(usage_text.c_str());
+
+    // The command, then its options and operands in any order ("--" ends the options).
+    const std::string_view command = argv[1];
+    bool json = false, grow = false, options = true;
+    std::vector<const char*> operands;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (options && arg == "--") options = false;
+        else if (options && arg == "--json" && command == "show") json = true;
+        else if (options && arg == "--grow" && command == "set") grow = true;
+        else if (options && arg.size() > 1 && arg[0] == '-') return usage_error(usage_text.c_str());
+        else operands.push_back(argv[i]);
+    }
+    const std::size_t n = operands.size();
+    if (command == "new" && n == 1) return make_new(operands[0]);
+    if (command == "show" && n == 1) return json ? show_json(operands[0]) : show(operands[0]);
+    if (command == "get" && n == 2) return get(operands[0], operands[1]);
+    if (command == "set" && n >= 2) return set(operands[0], {operands.begin() + 1, operands.end()}, grow);
+    return usage_error(usage_text.c_str());
 }

@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Items, MenuHelp,
                                            HelpCase{4, key_alt_h, "set_acct_dirs"},
                                            HelpCase{5, key_alt_h, "set_chk_print"},
                                            HelpCase{6, key_alt_f1, "set_num_lock"},
-                                           HelpCase{7, key_alt_h, "set_exit"}));
+                                           HelpCase{7, key_alt_h, "set_exit"}),
+                         [](const auto& info) { return std::string(info.param.topic); });
 
 // ---- ways out -----------------------------------------------------------------
 

@@ -198,18 +198,23 @@ std::string codes_text(const unsigned char* at) {
 std::string answer_bytes(const std::string& typed, std::string& why) {
     std::string token = typed;
     for (char& c : token) c = static_cast<char>(field_char(static_cast<unsigned char>(c), force_upper));
-    auto digits = [&](std::size_t most, int (*is_digit)(int)) {
+    // An optional sign and digits up to the end of the token.
+    auto number_follows = [&](bool hex_digits) {
         std::size_t at = 1;
         if (at < token.size() && (token[at] == '+' || token[at] == '-')) ++at;
         const std::size_t first = at;
-        while (at < token.size() && is_digit(static_cast<unsigned char>(token[at]))) ++at;
-        return at == token.size() && at > first && at - first <= most;
+        for (; at < token.size(); ++at) {
+            const unsigned char c = static_cast<unsigned char>(token[at]);
+            if (!(hex_digits ? std::isxdigit(c) : std::isdigit(c))) return false;
+        }
+        return at > first;
     };
+    const unsigned char second = token.size() > 1 ? static_cast<unsigned char>(token[1]) : ' ';
     bool ok = false;
-    if (token[0] == 'A') ok = token.size() <= 2 && (token.size() == 1 || (token[1] > ' ' && token[1] <= '~'));
+    if (token[0] == 'A') ok = token.size() <= 2 && second >= ' ' && second <= '~';
     // The screen reads three characters after D and two after X, a sign included.
-    else if (token[0] == 'D') ok = token.size() <= 4 && digits(3, std::isdigit);
-    else if (token[0] == 'X') ok = token.size() <= 3 && digits(2, std::isxdigit);
+    else if (token[0] == 'D') ok = token.size() <= 4 && number_follows(false);
+    else if (token[0] == 'X') ok = token.size() <= 3 && number_follows(true);
     if (!ok) {
         why = typed + " is not a code: A and a character, D and a decimal number, or X and a hexadecimal one";
         return {};

@@ -44,6 +44,9 @@ void go_to_dos() {
     set_cursor_visible(1);
     // The shell inherits it; it stays set for the rest of the run.
     ::setenv("PROMPT", "Exit to Return-$p$g", 1);
+    // A Unix shell has no EXIT command of its own: say how to come back.
+    std::fputs("Type exit to return to setup.\n", stdout);
+    std::fflush(stdout);
     platform::SpawnResult run = platform::pc().run_shell();
     if (run.error == ENOMEM)
         error_box(12, 20, "Command.com: Not enough memory available to run", "out_mem");

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "screen/help.h"
 
 namespace {
@@ -197,10 +198,15 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::cerr << "usage: helpc SOURCE HELP.DBB HELP.IX [KEY...]\n";
-        return 2;
-    }
+    constexpr const char* usage_text =
+        "usage: helpc SOURCE HELP.DBB HELP.IX [KEY...]\n"
+        "Compiles the help pages in SOURCE into the help files HELP.DBB and HELP.IX;\n"
+        "fails when a KEY has no page or a page does not fit the help window.\n";
+    if (argc == 2)
+        if (int status = standard_option(argv[1], "helpc", usage_text); status >= 0) return status;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-') return usage_error(usage_text);
+    if (argc < 4) return usage_error(usage_text);
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::cerr << "helpc: cannot read " << argv[1] << "\n";

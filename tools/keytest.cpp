@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "program.h"
 #include "screen/screen.h"
 
 namespace {
@@ -16,6 +17,11 @@ constexpr int list_rows = bottom - top - 3;  // inside the frame, under the titl
 constexpr attr_word back = 0x1000, fore = 0x0F00, text_fore = 0x0E00;
 
 std::deque<std::string> lines;
+
+constexpr const char* usage_text =
+    "usage: keytest [--help | --version]\n"
+    "Shows the key codes and clicks that setup's screen library receives from\n"
+    "this terminal. Ctrl-C ends it.\n";
 
 void draw_frame() {
     clear_screen();
@@ -44,7 +50,11 @@ void add_line(const std::string& line) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (int status = standard_option(argv[i], "keytest", usage_text); status >= 0) return status;
+        return usage_error(usage_text);  // an option this loop does not take
+    }
     std::string error;
     auto machine = platform::start_terminal(error);
     if (!machine) {

@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Items, MenuHelp,
                                            HelpCase{4, key_alt_h, "set_acct_dirs"},
                                            HelpCase{5, key_alt_h, "set_chk_print"},
                                            HelpCase{6, key_alt_f1, "set_num_lock"},
-                                           HelpCase{7, key_alt_h, "set_exit"}));
+                                           HelpCase{7, key_alt_h, "set_exit"}),
+                         [](const auto& info) { return std::string(info.param.topic); });
 
 // ---- ways out -----------------------------------------------------------------
 
@@ -301,7 +302,9 @@ TEST_F(Program, MissingSettingsFileIsReportedOnTheConsole) {
     const int status = run();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n");
+    EXPECT_EQ(out,
+              "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n"
+              "To make a fresh one here: setupdbt new setup.dbt\n");
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) ASSERT_EQ(pc->cell(r, c), 0) << r << "," << c;
 }

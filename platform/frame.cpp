@@ -92,24 +92,17 @@ std::size_t sgr_length(const std::string& s, std::size_t at) {
 
 TermCaps terminfo_caps() {
     TermCaps c;
-    c.cup = string_cap("cup");
-    c.hpa = string_cap("hpa");
-    c.cuf = string_cap("cuf");
-    c.cub = string_cap("cub");
-    c.sgr0 = without_padding(string_cap("sgr0").c_str());
-    c.bold = without_padding(string_cap("bold").c_str());
-    c.blink = without_padding(string_cap("blink").c_str());
-    c.rev = without_padding(string_cap("rev").c_str());
-    c.smul = without_padding(string_cap("smul").c_str());
-    c.setaf = string_cap("setaf");
-    c.setab = string_cap("setab");
-    c.ech = string_cap("ech");
+    const std::pair<std::string TermCaps::*, const char*> strings[] = {
+        {&TermCaps::cup, "cup"},     {&TermCaps::hpa, "hpa"},     {&TermCaps::cuf, "cuf"},
+        {&TermCaps::cub, "cub"},     {&TermCaps::sgr0, "sgr0"},   {&TermCaps::bold, "bold"},
+        {&TermCaps::blink, "blink"}, {&TermCaps::rev, "rev"},     {&TermCaps::smul, "smul"},
+        {&TermCaps::setaf, "setaf"}, {&TermCaps::setab, "setab"}, {&TermCaps::ech, "ech"},
+        {&TermCaps::smacs, "smacs"}, {&TermCaps::rmacs, "rmacs"}, {&TermCaps::acsc, "acsc"},
+    };
+    for (const auto& [field, name] : strings) c.*field = without_padding(string_cap(name).c_str());
     c.bce = flag_cap("bce");
     c.am = flag_cap("am");
     c.xenl = flag_cap("xenl");
-    c.smacs = without_padding(string_cap("smacs").c_str());
-    c.rmacs = without_padding(string_cap("rmacs").c_str());
-    c.acsc = string_cap("acsc");
     return c;
 }
 

@@ -34,6 +34,7 @@
 #endif
 #undef cursor_visible  // a terminfo name in term.h, a member of Pc here
 
+#include "platform/frame.h"
 #include "platform/glyphs.h"
 #include "platform/input.h"
 
@@ -159,14 +160,14 @@ class TerminalPc final : public Pc {
 public:
     TerminalPc(SCREEN* screen, TermFamily family, bool utf8, ColourMode mode, bool mouse_available)
         : screen_(screen), family_(family), utf8_(utf8), mode_(mode), mouse_available_(mouse_available),
-          esc_delay_(esc_delay_from(std::getenv("ESCDELAY"))), start_(std::chrono::steady_clock::now()) {
+          esc_delay_(esc_delay_from(std::getenv("ESCDELAY"))), start_(std::chrono::steady_clock::now()),
+          writer_(terminfo_caps(), mode, utf8) {
+        // The frame writer sends every colour itself; curses clears in the
+        // terminal's own colours, and its one pair stands for "colours set".
         if (mode_ != ColourMode::mono) {
             ::start_color();
-            ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            const int fores = mode_ == ColourMode::colours16 ? 16 : 8;
-            for (int bg = 0; bg < 8; ++bg)
-                for (int fg = 0; fg < fores; ++fg)
-                    if (int p = pair_of(fg, bg)) ::init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+            ::use_default_colors();
+            ::init_pair(1, COLOR_WHITE, COLOR_BLACK);
         }
         shadow_.fill(0);
     }
@@ -264,11 +265,6 @@ public:
     }
 
 private:
-    // White on black is pair 0, the one assume_default_colors() sets.
-    int pair_of(int fg, int bg) const { return bg * (mode_ == ColourMode::colours16 ? 16 : 8) + (fg ^ 7); }
-
-    int pair_for(const CellStyle& s) const { return mode_ == ColourMode::mono ? 0 : pair_of(s.fg, s.bg); }
-
     // Back into curses mode after restore_video_mode() or a suspension.
     void enter() {
         ::reset_prog_mode();
@@ -287,35 +283,29 @@ private:
         full_ = true;
     }
 
-    void put_cell(int index) {
-        const std::uint16_t v = video_[static_cast<std::size_t>(index)];
-        std::uint8_t ch = v & 0xFF;
-        const CellStyle s = attribute_style(static_cast<std::uint8_t>(v >> 8), mode_);
-        attr_t a = A_NORMAL;
-        if (s.bold) a |= A_BOLD;
-        if (s.blink) a |= A_BLINK;
-        if (s.reverse) a |= A_REVERSE;
-        if (s.underline) a |= A_UNDERLINE;
-        if (s.hidden) ch = ' ';
-        const int pair = pair_for(s);
-        const int row = index / screen_cols, col = index % screen_cols;
-        if (utf8_) {
-            wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
-            cchar_t cc;
-            ::setcchar(&cc, text, a, static_cast<short>(pair), nullptr);
-            mvadd_wch(row, col, &cc);
-        } else {
-            NarrowGlyph g = cp437_narrow(ch);
-            chtype c = g.line_drawing ? NCURSES_ACS(g.ch) : static_cast<unsigned char>(g.ch);
-            mvaddch(row, col, c | a | static_cast<chtype>(COLOR_PAIR(pair)));
-        }
-    }
-
     void set_cursor_mode(int want) {
         if (want == cursor_mode_) return;
         if (cursor_mode_ < 0) ::curs_set(want == 0 ? 1 : 0);  // curses may think it is already so
         ::curs_set(want);
         cursor_mode_ = want;
+    }
+
+    // Curses clears the whole terminal, and comes back after endwin; what it
+    // last drew is not what the terminal shows, so it starts from a clear.
+    void curses_clear() {
+        ::clearok(curscr, TRUE);
+        refresh();
+        writer_.cleared();
+        curses_told_ = false;
+    }
+
+    // Curses resets the terminal's attributes when it ends (endwin), but only
+    // when it knows they are set: it is told so, without a byte sent.
+    void tell_curses_attributes_set() {
+        if (curses_told_ || !writer_.attributes_set()) return;
+        ::vid_puts(A_BOLD, static_cast<NCURSES_PAIRS_T>(mode_ == ColourMode::mono ? 0 : 1), nullptr,
+                   [](int c) { return c; });
+        curses_told_ = true;
     }
 
     // Shows what changed in the text buffer since the last look.
@@ -337,7 +327,7 @@ private:
                 erase();
                 mvaddstr(0, 0, small_notice);
                 set_cursor_mode(0);
-                refresh();
+                curses_clear();
                 small_ = true;
             }
             return;
@@ -346,32 +336,21 @@ private:
             small_ = false;
             full_ = true;
         }
-        bool changed = full_;
         if (full_) {
             erase();
-            ::clearok(curscr, TRUE);
+            curses_clear();
+            writer_.set_size(rows, cols);
         }
-        for (int i = 0; i < screen_cells; ++i) {
-            if (full_ || video_[static_cast<std::size_t>(i)] != shadow_[static_cast<std::size_t>(i)]) {
-                put_cell(i);
-                shadow_[static_cast<std::size_t>(i)] = video_[static_cast<std::size_t>(i)];
-                changed = true;
-            }
-        }
-        full_ = false;
         const bool on_screen = cursor_row() >= 0 && cursor_row() < screen_rows && cursor_col() >= 0 &&
                                cursor_col() < screen_cols;
         const int want = cursor_visible() && on_screen ? (cursor_start_line() <= 2 ? 2 : 1) : 0;
-        if (want != cursor_mode_) changed = true;
-        set_cursor_mode(want);
-        if (want != 0 && (cursor_row() != drawn_row_ || cursor_col() != drawn_col_)) changed = true;
-        if (!changed) return;
-        if (want != 0) {
-            move(cursor_row(), cursor_col());
-            drawn_row_ = cursor_row();
-            drawn_col_ = cursor_col();
-        }
-        refresh();
+        if (want == 0) set_cursor_mode(0);
+        std::string out = writer_.update(video_.data(), shadow_.data(), full_);
+        full_ = false;
+        if (want != 0) out += writer_.move_to(cursor_row(), cursor_col());
+        write_all(tty_out, out.data(), out.size());
+        if (want != 0) set_cursor_mode(want);
+        tell_curses_attributes_set();
     }
 
     void drain_wake_pipe() {
@@ -441,7 +420,8 @@ private:
     bool full_ = true;
     bool small_ = false;
     int cursor_mode_ = -1;
-    int drawn_row_ = -1, drawn_col_ = -1;
+    FrameWriter writer_;
+    bool curses_told_ = false;
     std::string pending_;
     std::uint32_t last_input_ = 0;
     int esc_wait_ = -1;

@@ -114,6 +114,7 @@ HelpPage gather_help(std::string_view index, std::string_view text, const char* 
         for (std::size_t i = begin; i < end; ++i) {
             const char byte = text[i];
             if (byte == '\n') {
+                // The hint line follows the last line feed, at the latest on the bottom frame.
                 if (started && line < help_lines) ++line;
                 column = 0;
                 started = true;
@@ -125,7 +126,7 @@ HelpPage gather_help(std::string_view index, std::string_view text, const char* 
             if (column < help_line_width) ++column;
         }
     }
-    page.last_line = std::min(line, help_lines - 1);
+    page.last_line = line;
     return page;
 }
 

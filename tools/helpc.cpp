@@ -16,10 +16,11 @@
 //   - page lines hold printable ASCII without '~' and no tabs, at most 63
 //     characters each.
 // A help key gathers every topic whose key begins with it ("no_dir" also
-// shows "no_dir_pth", after a blank line), and the window has 17 lines, the
-// last one after the text taken by the hint line; so the pages that a key
-// gathers may have at most 16 lines together, blank lines between them
-// counted. The compiler refuses a source that breaks any of these rules.
+// shows "no_dir_pth", after a blank line), and the window has 17 lines (the
+// hint line goes after the text, on the bottom frame after a 17th line); so
+// the pages that a key gathers may have at most 17 lines together, blank
+// lines between them counted. The compiler refuses a source that breaks any
+// of these rules.
 //
 // What it writes:
 //   help.dbb  one block per topic, laid end to end in source order:
@@ -125,9 +126,9 @@ std::vector<std::string> window_of(const std::vector<Topic>& topics, const std::
 void check_windows(const std::vector<Topic>& topics) {
     for (const Topic& t : topics) {
         const auto lines = window_of(topics, t.key);
-        if (lines.size() > static_cast<std::size_t>(help_lines - 1))
+        if (lines.size() > static_cast<std::size_t>(help_lines))
             throw SourceError{t.line, "help key \"" + t.key + "\" gathers " + std::to_string(lines.size()) +
-                                          " lines; at most " + std::to_string(help_lines - 1) + " fit"};
+                                          " lines; at most " + std::to_string(help_lines) + " fit"};
     }
 }
 

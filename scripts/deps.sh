@@ -3,7 +3,9 @@
 # and the machine lacks. Does nothing when everything is there.
 set -euo pipefail
 need=()
-for pkg in cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev; do
+# xvfb, xterm, rxvt-unicode, screen and xdotool: the tests in real terminal emulators.
+for pkg in cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev \
+           xvfb xterm rxvt-unicode screen xdotool; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

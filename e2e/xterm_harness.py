@@ -29,10 +29,11 @@ CTest reports as a skip (SKIP_RETURN_CODE). Every wait polls a file or a
 window with a deadline; there are no fixed sleeps.
 """
 
+import fcntl
 import os
-import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,9 @@ import harness
 DEFAULT_TIMEOUT = 10.0
 POLL_INTERVAL = 0.02
 SKIP_STATUS = 77
+# A wait with no time limit as /proc/PID/syscall shows it: poll(2) with timeout -1, or ppoll(2) with
+# no timeout (x86-64 and AArch64 numbers).
+UNTIMED_WAITS = {("7", "0xffffffff"), ("7", "0xffffffffffffffff"), ("271", "0x0"), ("73", "0x0")}
 
 # The terminals as a user would start them: 80 x 25 at the top left, an
 # inner border of 2 pixels (which the pointer arithmetic relies on), urxvt
@@ -266,17 +270,50 @@ class Terminal:
         text = wait_until(lambda: read_text(self._pid_file).strip(), "saw the program start")
         return int(text)
 
+    def _tty(self):
+        return os.readlink("/proc/%d/fd/0" % self.pid())
+
+    def _tty_call(self, call):
+        fd = os.open(self._tty(), os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return call(fd)
+        finally:
+            os.close(fd)
+
     def wait_raw(self, timeout=DEFAULT_TIMEOUT):
         """Waits until the program has put its terminal into raw mode (it has started the screen)."""
-        tty = os.readlink("/proc/%d/fd/0" % self.pid())
+        wait_until(lambda: self._tty_call(lambda fd: not termios.tcgetattr(fd)[3] & termios.ICANON),
+                   "saw the terminal in raw mode", timeout)
 
-        def raw():
-            fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-            try:
-                return not termios.tcgetattr(fd)[3] & termios.ICANON
-            finally:
-                os.close(fd)
-        wait_until(raw, "saw the terminal in raw mode", timeout)
+    def _reads(self):
+        """How many read calls the program has made."""
+        with open("/proc/%d/io" % self.pid()) as f:
+            return int(dict(line.split(": ") for line in f.read().splitlines())["syscr"])
+
+    def _idle(self):
+        """The program waits in poll() with no time limit (not for the rest of an Esc sequence),
+        and nothing typed is left unread."""
+        with open("/proc/%d/syscall" % self.pid()) as f:
+            call = f.read().split()  # number, then the arguments: poll(fds, count, timeout)
+        waiting = len(call) > 3 and (call[0], call[3]) in UNTIMED_WAITS
+        unread = self._tty_call(lambda fd: struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0])
+        return waiting and unread == 0
+
+    def wait_idle(self, timeout=DEFAULT_TIMEOUT):
+        wait_until(self._idle, "saw the program wait for input", timeout)
+
+    def key_taken(self, key, timeout=DEFAULT_TIMEOUT):
+        """Types one key and waits until the program has read it and waits for the next:
+        the program's wait loops act on the last of several keys waiting at once."""
+        try:
+            self.wait_idle(timeout)
+            before = self._reads()
+            self.keys(key)
+            wait_until(lambda: self._reads() > before, "saw the program read %s" % key, timeout)
+            self.wait_idle(timeout)
+        except FileNotFoundError:
+            raise AssertionError("the program ended before it took %s (status %s)"
+                                 % (key, read_text(self._status_file).strip() or "unknown"))
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """The program's exit status; also notes whether the terminal modes came back (tty_same)."""

@@ -180,17 +180,19 @@ class Terminal:
     """One program in a real terminal emulator on the file's display.
 
     kind: "xterm" or "urxvt"; with `in_screen`, GNU screen runs inside the
-    terminal and the program inside screen. `resources` are X resources for
-    the terminal ("XTerm*metaSendsEscape: true").
+    terminal and the program inside screen, with `screenrc` lines added to
+    its configuration. `resources` are X resources for the terminal
+    ("XTerm*metaSendsEscape: true").
     """
 
-    def __init__(self, kind, argv, cwd, env=None, resources=(), in_screen=False):
+    def __init__(self, kind, argv, cwd, env=None, resources=(), in_screen=False, screenrc=()):
         self.kind = kind
         self.argv = list(argv)
         self.cwd = cwd
         self.env = dict(env or {})
         self.resources = list(resources)
         self.in_screen = in_screen
+        self.screenrc = list(screenrc)
         self._dir = tempfile.TemporaryDirectory(prefix="xh-")
         self.after_log = os.path.join(self._dir.name, "after.log")
         self._status_file = os.path.join(self._dir.name, "status")
@@ -229,7 +231,7 @@ class Terminal:
             os.mkdir(screendir, 0o700)
             rc = os.path.join(self._dir.name, "screenrc")
             with open(rc, "w") as f:
-                f.write("startup_message off\n")
+                f.write("".join(line + "\n" for line in ["startup_message off"] + self.screenrc))
             env["SCREENDIR"] = screendir
             command = ["screen", "-c", rc] + command
         argv = list(TERMINALS[self.kind])

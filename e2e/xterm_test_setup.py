@@ -21,14 +21,14 @@ class SetupInRealTerminals(xh.TestCase):
     def wait_num_lock(self, value):
         xh.wait_until(lambda: self.num_lock() == value, "saw Num Lock stored as %d" % value)
 
-    def check(self, in_screen=False):
+    def check(self, in_screen=False, screenrc=()):
         self.dbt = os.path.join(self.tmp, "setup.dbt")
         write_record(self.dbt, make_record(num_lock_on=0))
         setup = harness.program("setup")
         help_dir = os.path.join(os.path.dirname(os.path.dirname(setup)), "help")
         self.assertTrue(os.path.exists(os.path.join(help_dir, "help.dbb")), "no compiled help in " + help_dir)
         env = {"PATH": help_dir + os.pathsep + os.environ.get("PATH", "")}
-        with xh.Terminal("xterm", [setup], cwd=self.tmp, env=env, in_screen=in_screen) as t:
+        with xh.Terminal("xterm", [setup], cwd=self.tmp, env=env, in_screen=in_screen, screenrc=screenrc) as t:
             t.wait_raw()
             # The Num Lock screen (F6), Y and Enter: stored at once, so setup reads keys.
             for key in ("F6", "y", "Return"):
@@ -47,8 +47,9 @@ class SetupInRealTerminals(xh.TestCase):
     def test_xterm_with_its_defaults(self):
         self.check()
 
-    def test_gnu_screen_inside_xterm(self):
-        self.check(in_screen=True)
+    def test_gnu_screen_inside_xterm_with_a_short_maptimeout(self):
+        # The setting the manual page gives for a quicker Esc in GNU screen.
+        self.check(in_screen=True, screenrc=["maptimeout 10"])
 
 
 if __name__ == "__main__":

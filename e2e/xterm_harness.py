@@ -29,6 +29,7 @@ CTest reports as a skip (SKIP_RETURN_CODE). Every wait polls a file or a
 window with a deadline; there are no fixed sleeps.
 """
 
+import contextlib
 import fcntl
 import os
 import shutil
@@ -202,16 +203,14 @@ class Terminal:
         self.tty_same = None
 
     def __enter__(self):
-        try:
+        with contextlib.ExitStack() as cleanup:
+            cleanup.callback(self.close)  # a start that fails leaves nothing running
             self.start()
-        except BaseException:
-            self.close()
-            raise
+            cleanup.pop_all()
         return self
 
     def __exit__(self, *exc):
         self.close()
-        return False
 
     def start(self):
         wrapper = os.path.join(self._dir.name, "run.sh")

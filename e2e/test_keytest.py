@@ -96,6 +96,7 @@ class KeytestTest(harness.TestCase):
                 s.signal(sig)
                 self.assertEqual(s.wait_exit(), 128 + sig)
                 s.assert_clean()
+                self.assertEqual([s.pane("#{keypad_cursor_flag}"), s.pane("#{keypad_flag}")], ["0", "0"])
 
     def test_suspend_gives_the_terminal_back_and_continue_repaints(self):
         with self.session() as s:

@@ -4,6 +4,7 @@ the exit (read from what keys typed then send)."""
 
 import os
 import re
+import signal
 import subprocess
 
 import harness
@@ -102,6 +103,18 @@ class KeytestInRealTerminals(xh.TestCase):
 
     def test_xterm_with_its_defaults(self):
         self.check("xterm", DEFAULT_XTERM, term_line=r"^TERM=xterm\S* \(xterm family\)$")
+
+    def test_xterm_modes_come_back_after_a_signal(self):
+        self.log_path = os.path.join(self.tmp, "keys.log")
+        argv = [harness.program("keytest"), "--log", self.log_path]
+        with xh.Terminal("xterm", argv, cwd=self.tmp, resources=DEFAULT_XTERM) as t:
+            xh.wait_until(lambda: self.log()[:1], "saw keytest start")
+            self.typed(t, "alt+h", "key 0x223  Alt-H")
+            os.kill(t.pid(), signal.SIGTERM)
+            self.assertEqual(t.wait_exit(), 128 + signal.SIGTERM)
+            self.assertTrue(t.tty_same, "terminal modes changed")
+            self.assertEqual(t.after_exit(["alt+h", "Up"]), [ALT_H_EIGHT_BIT, UP_LOCAL])
+            self.assertEqual(t.mouse_after_exit(), ["7a"])
 
     def test_xterm_with_meta_sends_escape(self):
         self.check("xterm", META_XTERM, alt_h_after=ALT_H_ESC)

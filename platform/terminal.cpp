@@ -295,6 +295,12 @@ public:
         program_mode = 0;
     }
 
+    // Asks the terminal who it is; the answer comes with the input.
+    void request_identity() {
+        write_all(tty_out, identity_request, sizeof identity_request - 1);
+        identity_pending_ = true;
+    }
+
 private:
     // White on black is pair 0, the one assume_default_colors() sets.
     int pair_of(int fg, int bg) const { return bg * (mode_ == ColourMode::colours16 ? 16 : 8) + (fg ^ 7); }
@@ -496,14 +502,6 @@ private:
         identity_pending_ = false;
     }
 
-public:
-    // Asks the terminal who it is; the answer comes with the input.
-    void request_identity() {
-        write_all(tty_out, identity_request, sizeof identity_request - 1);
-        identity_pending_ = true;
-    }
-
-private:
     SCREEN* screen_;
     TermFamily family_;
     bool utf8_;

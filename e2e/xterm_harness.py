@@ -26,10 +26,13 @@ The display is started once per test file, on a display number that Xvfb
 picks itself (-displayfd), so runs side by side never meet. When no X display
 can be started at all the whole file is skipped with exit status 77, which
 CTest reports as a skip (SKIP_RETURN_CODE). Every wait polls a file or a
-window with a deadline; there are no fixed sleeps.
+window with a deadline; there are no fixed sleeps. Xvfb and the terminals
+end with the test process however it ends (the kernel signals them when it
+goes), and GNU screen is told to quit rather than detach.
 """
 
 import contextlib
+import ctypes
 import fcntl
 import os
 import shutil
@@ -88,6 +91,14 @@ class NoDisplay(Exception):
     pass
 
 
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    """In a child before exec: SIGTERM when the test process ends, even by SIGKILL."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+
+
 class Display:
     """A private Xvfb server; `name` is the DISPLAY value."""
 
@@ -101,7 +112,8 @@ class Display:
             self.process = subprocess.Popen(
                 [xvfb, "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                  "-noreset"],
-                pass_fds=(write_end,), stdout=self._log, stderr=self._log, start_new_session=True)
+                pass_fds=(write_end,), stdout=self._log, stderr=self._log, start_new_session=True,
+                preexec_fn=_die_with_parent)
         except OSError as e:
             raise NoDisplay("Xvfb cannot be started: %s" % e)
         finally:
@@ -201,6 +213,7 @@ class Terminal:
         self.process = None
         self.window = None
         self.tty_same = None
+        self._screendir = None
 
     def __enter__(self):
         with contextlib.ExitStack() as cleanup:
@@ -230,15 +243,17 @@ class Terminal:
             os.mkdir(screendir, 0o700)
             rc = os.path.join(self._dir.name, "screenrc")
             with open(rc, "w") as f:
-                f.write("".join(line + "\n" for line in ["startup_message off"] + self.screenrc))
+                # Without autodetach, screen ends with its window when the terminal goes.
+                f.write("".join(line + "\n" for line in ["startup_message off", "autodetach off"] + self.screenrc))
             env["SCREENDIR"] = screendir
-            command = ["screen", "-c", rc] + command
+            self._screendir = screendir
+            command = ["screen", "-c", rc, "-S", "xh"] + command
         argv = list(TERMINALS[self.kind])
         for resource in self.resources:
             argv += ["-xrm", resource]
         self.process = subprocess.Popen(argv + ["-e"] + command, cwd=self.cwd, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+                                        start_new_session=True, preexec_fn=_die_with_parent)
         self.window = wait_until(self._find_window, "saw the %s window" % self.kind)
         # No window manager: keyboard focus follows the pointer.
         self.point_at(12, 40)
@@ -253,6 +268,9 @@ class Terminal:
         return found[0] if found else None
 
     def close(self):
+        if self._screendir is not None:
+            subprocess.run(["screen", "-S", "xh", "-X", "quit"], env=dict(os.environ, SCREENDIR=self._screendir),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT)
         if self.process is not None and self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, signal.SIGTERM)

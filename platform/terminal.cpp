@@ -5,6 +5,14 @@
 // terminal and on a self-pipe that signal handlers write to. The signal
 // handlers restore the terminal with prepared bytes and tcsetattr(), both
 // safe in a handler, so every way out leaves the terminal as it was found.
+// Besides the alternate screen and mouse reporting, the program sets two
+// input modes and gives them back the same way: keypad transmit (terminfo
+// smkx/rmkx) and, on xterm-like terminals, Alt sent as an Esc prefix (private
+// mode 1036, saved first and restored with xterm's save/restore of private
+// modes). Inside GNU screen, which answers the secondary device attributes
+// request with its own type, the Alt mode goes to the terminal outside
+// through screen's pass-through string, and the mouse stays off where screen
+// would hold a lone Esc back (see holds_lone_esc_with_mouse).
 #define NCURSES_WIDECHAR 1
 #include "platform/terminal.h"
 
@@ -44,6 +52,12 @@ namespace {
 
 constexpr char mouse_on_bytes[] = "\x1B[?1003h\x1B[?1006h";
 constexpr char mouse_off_bytes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1000l";
+constexpr char alt_escape_on[] = "\x1B[?1036s\x1B[?1036h";  // save metaSendsEscape, then set it
+constexpr char alt_escape_off[] = "\x1B[?1036r";
+constexpr char identity_request[] = "\x1B[>c";
+// The same, passed through GNU screen to the terminal it runs in (ESC P ... ESC \).
+constexpr char screen_alt_escape_on[] = "\x1BP\x1B[?1036s\x1B[?1036h\x1B\\";
+constexpr char screen_alt_escape_off[] = "\x1BP\x1B[?1036r\x1B\\";
 constexpr char small_notice[] = "Please make this terminal at least 80 x 25.";
 
 // What the signal handlers need, prepared before they are installed.
@@ -53,8 +67,12 @@ int wake_pipe[2] = {-1, -1};
 termios shell_modes;
 char leave_bytes[256];
 std::size_t leave_length = 0;
+// The input modes: keypad transmit and, on xterm-like terminals, Alt as Esc.
+char modes_on[64], modes_off[64];
+std::size_t modes_on_length = 0, modes_off_length = 0;
 volatile std::sig_atomic_t program_mode = 0;  // alternate screen, raw input
 volatile std::sig_atomic_t mouse_reporting = 0;
+volatile std::sig_atomic_t inside_gnu_screen = 0;
 volatile std::sig_atomic_t repaint_wanted = 0;
 volatile std::sig_atomic_t resize_seen = 0;
 
@@ -78,6 +96,8 @@ void leave_program_mode() {
     if (!program_mode) return;
     write_all(tty_out, leave_bytes, 1);  // CAN first: ends an escape sequence the signal cut off
     if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+    write_all(tty_out, modes_off, modes_off_length);
+    if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
     write_all(tty_out, leave_bytes + 1, leave_length - 1);
     ::tcsetattr(tty_in, TCSADRAIN, &shell_modes);
 }
@@ -130,11 +150,11 @@ void on_resize_signal(int) {
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
-// Adds a terminfo string to the bytes a signal handler writes, without its
-// padding ("$<2>"), which only curses knows how to send.
-void append_cap(const char* name) {
+// A terminfo string without its padding ("$<2>"), which only curses knows
+// how to send; empty when the terminal has none.
+std::string cap_bytes(const char* name) {
     const char* s = ::tigetstr(const_cast<char*>(name));
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
     std::string bytes;
     for (; *s; ++s) {
         if (s[0] == '$' && s[1] == '<' && std::strchr(s, '>')) {
@@ -143,10 +163,19 @@ void append_cap(const char* name) {
         }
         bytes += *s;
     }
-    if (leave_length + bytes.size() >= sizeof leave_bytes) return;
-    std::memcpy(leave_bytes + leave_length, bytes.data(), bytes.size());
-    leave_length += bytes.size();
+    return bytes;
 }
+
+// Appends `bytes` to one of the prepared buffers, unless it has no room.
+template <std::size_t N>
+void append(char (&buffer)[N], std::size_t& length, const std::string& bytes) {
+    if (length + bytes.size() >= N) return;
+    std::memcpy(buffer + length, bytes.data(), bytes.size());
+    length += bytes.size();
+}
+
+// Adds a terminfo string to the bytes a signal handler writes.
+void append_cap(const char* name) { append(leave_bytes, leave_length, cap_bytes(name)); }
 
 bool has_cap(const char* name) {
     char* s = ::tigetstr(const_cast<char*>(name));
@@ -209,7 +238,7 @@ public:
     }
 
     bool mouse_enable() override {
-        if (!mouse_available_) return false;
+        if (!mouse_available_ || mouse_refused_) return mouse_available_;
         mouse_reporting = 1;
         if (active_) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
         return true;
@@ -255,13 +284,22 @@ public:
         std::exit(status);
     }
 
-    // Leaves curses mode and mouse reporting; the next look at input comes back.
+    // Leaves curses mode, mouse reporting and the input modes; the next look at input comes back.
     void restore() {
         if (!active_) return;
+        await_identity();
         if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        write_all(tty_out, modes_off, modes_off_length);
+        if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
         ::endwin();
         active_ = false;
         program_mode = 0;
+    }
+
+    // Asks the terminal who it is; the answer comes with the input.
+    void request_identity() {
+        write_all(tty_out, identity_request, sizeof identity_request - 1);
+        identity_pending_ = true;
     }
 
 private:
@@ -270,6 +308,8 @@ private:
         ::reset_prog_mode();
         active_ = true;
         program_mode = 1;
+        write_all(tty_out, modes_on, modes_on_length);
+        if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_on, sizeof screen_alt_escape_on - 1);
         if (mouse_reporting) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
         full_ = true;
         cursor_mode_ = -1;
@@ -398,7 +438,9 @@ private:
         pending_.erase(0, d.consumed);
         esc_wait_ = d.wait_ms;
         for (const InputEvent& e : d.events) {
-            if (!e.is_mouse) {
+            if (e.is_identity) {
+                take_identity(e.identity);
+            } else if (!e.is_mouse) {
                 keys_.push_back(e.key);
             } else if (mouse_reporting) {
                 std::uint16_t bits = 0;
@@ -406,6 +448,37 @@ private:
                 mouse_event(s, bits);
             }
         }
+    }
+
+    // The terminal said who it is. GNU screen does not pass the Alt mode on
+    // to the terminal it runs in, and before 5.0 it holds a lone Esc back
+    // for as long as mouse reporting is on.
+    void take_identity(TerminalIdentity id) {
+        identity_pending_ = false;
+        if (id.type != gnu_screen_type) return;
+        if (active_ && !inside_gnu_screen) write_all(tty_out, screen_alt_escape_on, sizeof screen_alt_escape_on - 1);
+        inside_gnu_screen = 1;
+        if (!holds_lone_esc_with_mouse(id)) return;
+        mouse_refused_ = true;
+        if (mouse_reporting && active_) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        mouse_reporting = 0;
+    }
+
+    // An answer still to come would land in the shell: wait a little for it.
+    void await_identity() {
+        const std::uint32_t give_up = millis() + 200;
+        while (identity_pending_) {
+            const auto left = static_cast<std::int32_t>(give_up - millis());
+            pollfd fd{tty_in, POLLIN, 0};
+            if (left <= 0 || ::poll(&fd, 1, left) <= 0 || !(fd.revents & POLLIN)) break;
+            char buf[256];
+            ssize_t got = ::read(tty_in, buf, sizeof buf);
+            if (got <= 0) break;
+            pending_.append(buf, static_cast<std::size_t>(got));
+            last_input_ = millis();
+            decode();
+        }
+        identity_pending_ = false;
     }
 
     SCREEN* screen_;
@@ -426,6 +499,8 @@ private:
     std::uint32_t last_input_ = 0;
     int esc_wait_ = -1;
     std::deque<KeyPair> keys_;
+    bool identity_pending_ = false;
+    bool mouse_refused_ = false;
 };
 
 void restore_at_exit() {
@@ -501,10 +576,22 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
     const ColourMode mode = colour_mode(::tigetnum(const_cast<char*>("colors")),
                                         ::tigetnum(const_cast<char*>("pairs")), no_color);
     const TermFamily family = term_family(term);
+    modes_on_length = modes_off_length = 0;
+    inside_gnu_screen = 0;
+    append(modes_on, modes_on_length, cap_bytes("smkx"));
+    if (family == TermFamily::xterm) {
+        append(modes_on, modes_on_length, alt_escape_on);
+        append(modes_off, modes_off_length, alt_escape_off);
+    }
+    append(modes_off, modes_off_length, cap_bytes("rmkx"));
+    write_all(tty_out, modes_on, modes_on_length);
     const bool mouse = has_cap("kmous") && family != TermFamily::linux_console;
 
     auto machine = std::make_unique<TerminalPc>(screen, family, utf8, mode, mouse);
     running = machine.get();
+    // Only GNU screen needs to be known by its answer; it runs with TERM=screen... or sets STY.
+    const char* sty = std::getenv("STY");
+    if (std::strncmp(term, "screen", 6) == 0 || (sty != nullptr && *sty != '\0')) machine->request_identity();
     static bool at_exit_set = false;
     if (!at_exit_set) {
         std::atexit(restore_at_exit);

@@ -4,7 +4,9 @@
 #   scripts/deps.sh          the build and the tests
 #   scripts/deps.sh bench    also what the benchmarks compare with (whiptail)
 set -euo pipefail
-packages=(cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev)
+# xvfb, xterm, rxvt-unicode, screen and xdotool: the tests in real terminal emulators.
+packages=(cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev
+          xvfb xterm rxvt-unicode screen xdotool)
 if [ "${1:-}" = bench ]; then
   packages+=(whiptail)
 fi

@@ -1,11 +1,18 @@
 // keytest: shows the key codes and clicks that the screen library receives
 // from this terminal, exactly as setup would get them. Each key read by
-// get_key adds "key 0x%03X", each click "click row %d column %d", newest at
-// the bottom of the box. Ctrl-C (key 3) ends it.
+// get_key adds "key 0x%03X" and the key's name, each click "click row %d
+// column %d", newest at the bottom of the box; the box also shows TERM and
+// the terminal family the input decoder reads it as. With --log FILE every
+// line is appended to FILE as it is shown, for a bug report. Ctrl-C (key 3)
+// ends it.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/terminal.h"
 #include "program.h"
 #include "screen/screen.h"
@@ -13,47 +20,66 @@
 namespace {
 
 constexpr int top = 2, left = 16, bottom = 23, right = 64;
-constexpr int list_rows = bottom - top - 3;  // inside the frame, under the title and its rule
+constexpr int width = right - left - 3;          // text inside the frame
+constexpr int list_top = top + 4;                // under the title, the terminal line and the rule
+constexpr int list_rows = bottom - list_top;
 constexpr attr_word back = 0x1000, fore = 0x0F00, text_fore = 0x0E00;
 
 std::deque<std::string> lines;
+std::FILE* log_file = nullptr;
 
 constexpr const char* usage_text =
-    "usage: keytest [--help | --version]\n"
+    "usage: keytest [--log FILE] [--help | --version]\n"
     "Shows the key codes and clicks that setup's screen library receives from\n"
     "this terminal. Ctrl-C ends it.\n";
 
-void draw_frame() {
+void draw_frame(const std::string& terminal) {
     clear_screen();
     draw_box(top, left, bottom, right, back, frame_double, fore, 1);
     put_text(top, left + 18, back, fore, " Key tester ");
     put_text(top + 1, left + 2, back, fore, "Press keys or click; Ctrl-C ends.");
-    for (int c = left + 1; c < right; ++c) screen_cell(top + 2, c) = static_cast<cell>(((back | fore) & 0xFF00) | 0xC4);
+    put_text(top + 2, left + 2, back, fore, terminal.substr(0, width).c_str());
+    for (int c = left + 1; c < right; ++c) screen_cell(top + 3, c) = static_cast<cell>(((back | fore) & 0xFF00) | 0xC4);
 }
 
 void show_lines() {
-    const int width = right - left - 3;
     for (int i = 0; i < list_rows; ++i) {
         std::size_t first = lines.size() > static_cast<std::size_t>(list_rows) ? lines.size() - list_rows : 0;
         std::size_t at = first + static_cast<std::size_t>(i);
         std::string text = at < lines.size() ? lines[at] : "";
         text.resize(static_cast<std::size_t>(width), ' ');
-        put_text(top + 3 + i, left + 2, back, text_fore, text.c_str());
+        put_text(list_top + i, left + 2, back, text_fore, text.c_str());
     }
 }
 
-void add_line(const std::string& line) {
+void add_line(const std::string& line, bool to_log = true) {
     lines.push_back(line);
     if (lines.size() > static_cast<std::size_t>(list_rows)) lines.pop_front();
     show_lines();
+    if (log_file == nullptr || !to_log) return;
+    std::fprintf(log_file, "%s\n", line.c_str());
+    if (std::fflush(log_file) != 0) {
+        const std::string why = std::strerror(errno);
+        std::fclose(log_file);
+        log_file = nullptr;
+        add_line("log not written: " + why, false);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (int status = standard_option(argv[i], "keytest", usage_text); status >= 0) return status;
-        return usage_error(usage_text);  // an option this loop does not take
+        if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc && log_file == nullptr) {
+            log_file = std::fopen(argv[++i], "a");
+            if (log_file == nullptr) {
+                std::fprintf(stderr, "keytest: cannot open %s: %s\n", argv[i], std::strerror(errno));
+                return 1;
+            }
+        } else {
+            if (int status = standard_option(argv[i], "keytest", usage_text); status >= 0) return status;
+            return usage_error(usage_text);  // an option this loop does not take
+        }
     }
     std::string error;
     auto machine = platform::start_terminal(error);
@@ -66,16 +92,23 @@ int main(int argc, char** argv) {
     set_fixed_attributes();
     set_cursor_visible(0);
     mouse_start();
-    draw_frame();
+    const char* term = std::getenv("TERM");  // start_terminal() refuses to start without it
+    const std::string terminal = std::string("TERM=") + term + " (" +
+                                 platform::family_name(platform::term_family(term)) + " family)";
+    draw_frame(terminal);
     show_lines();
+    if (log_file != nullptr) {
+        std::fprintf(log_file, "%s\n", terminal.c_str());
+        std::fflush(log_file);
+    }
 
-    char line[48];
+    char line[64];
     for (;;) {
         int row, column;
         if (key_waiting()) {
             int key = get_key();
             if (key == 3) break;
-            std::snprintf(line, sizeof line, "key 0x%03X", key);
+            std::snprintf(line, sizeof line, "key 0x%03X  %s", key, platform::key_name(key).c_str());
             add_line(line);
         } else if (take_click(row, column)) {
             std::snprintf(line, sizeof line, "click row %d column %d", row, column);
@@ -87,5 +120,6 @@ int main(int argc, char** argv) {
     machine->restore_video_mode();
     mouse_stop();
     set_cursor_visible(1);
+    if (log_file != nullptr) std::fclose(log_file);
     return 0;
 }

@@ -90,6 +90,18 @@ TEST_F(Program, MainMenuIsDrawnInTheRecordColours) {
     EXPECT_EQ(pc->attr(20, 35), 0x1F);
 }
 
+// A deep directory makes the banner shorten; the frame's right edge stays.
+TEST_F(Program, LongDirectoryKeepsTheFrameWhole) {
+    const fs::path deep = work / "a_rather_long_directory_name" / "another_long_directory_name";
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    write_file(deep / "setup.dbt", record_bytes(colour_record()));
+    run_until_waiting();
+    EXPECT_EQ(pc->text(20, 35, 11), "< File =   ");
+    EXPECT_EQ(pc->text(20, 68, 12), "/setup.dbt >");
+    EXPECT_EQ(pc->cell(20, 80), 0x1FBA);
+}
+
 TEST_F(Program, StartUpHandsOverTheAdapterColoursAndHooks) {
     SettingsRecord r = colour_record();
     r.printer_port = 5;

@@ -4,17 +4,21 @@
   - first frame: time from start until the main menu has been written;
   - idle CPU at the main menu over a few seconds;
   - bytes written to the terminal for each move of the highlight in the
-    main menu (Down, then Up, around the seven items).
+    main menu (Down, then Up, around the seven items), and in the same run
+    the same moves in a whiptail menu of the same seven items (Down and Up
+    through them: whiptail's list does not wrap), when whiptail is
+    installed (scripts/deps.sh bench installs it).
 
-Targets: first frame within 50 ms, idle CPU below 0.5 %, at most 100 bytes per
-move. Usage: bench/setup_bench.py [path/to/setup] [path/to/setupdbt]
-(defaults: build/setup/setup and build/tools/setupdbt); BENCH_TERM sets TERM
-(default xterm-256color).
+Targets: first frame within 50 ms, idle CPU below 0.5 %, a Down in no more
+bytes than whiptail's. Usage: bench/setup_bench.py [path/to/setup]
+[path/to/setupdbt] (defaults: build/setup/setup and build/tools/setupdbt);
+BENCH_TERM sets TERM (default xterm-256color).
 """
 
 import fcntl
 import os
 import select
+import shutil
 import struct
 import subprocess
 import sys
@@ -27,6 +31,9 @@ SETUP = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/setup/se
 SETUPDBT = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build/tools/setupdbt")
 DOWN, UP, ESC = b"\x1b[B", b"\x1b[A", b"\x1b"
 IDLE_SECONDS = 5.0
+ITEMS = ["         Colors            ", "         Printer           ", "     Default Account       ",
+         "    Account Directories    ", "     Check Printing        ", "      Num Lock Key         ",
+         "          Exit             "]
 
 
 def read_for(fd, seconds, until=None):
@@ -68,6 +75,35 @@ def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def whiptail_moves(env):
+    """Bytes per move in a whiptail menu of the same items, in the same kind of pty; None without whiptail."""
+    program = shutil.which("whiptail")
+    if program is None:
+        return None
+    argv = [program, "--title", " Setup   Menu ", "--notags", "--menu", "", "15", "40", "7"]
+    for number, item in enumerate(ITEMS, 1):
+        argv += [str(number), item]
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    proc = subprocess.Popen(argv, env=env, stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+    os.close(slave)
+    read_for(master, 5.0, until=lambda b: b"Exit" in b)
+    read_until_quiet(master)
+    sizes = []
+    for key in [DOWN] * 6 + [UP] * 6:
+        os.write(master, key)
+        sizes.append(len(read_until_quiet(master)))
+    os.write(master, ESC)
+    read_for(master, 3.0)
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    os.close(master)
+    return sizes
 
 
 def main():
@@ -118,12 +154,23 @@ def main():
         status = "killed"
     os.close(master)
 
+    whiptail = whiptail_moves(env)
+
     print(f"first byte written:        {first_byte_ms:7.1f} ms")
     print(f"main menu written (frame): {menu_ms:7.1f} ms   (target 50 ms)")
     print(f"idle CPU at the menu:      {idle_cpu:7.2f} %    (target 0.5 %, over {IDLE_SECONDS:.0f} s)")
-    print(f"bytes per highlight move:  max {max(sizes)}, mean {sum(sizes) / len(sizes):.1f}   (target 100)")
+    downs = sizes[:7]
+    print(f"bytes per highlight move:  max {max(sizes)}, mean {sum(sizes) / len(sizes):.1f}")
     print(f"                           {sizes}")
+    print(f"bytes per Down:            max {max(downs)}, mean {sum(downs) / len(downs):.1f}")
     print(f"one move writes:           {move_bytes!r}")
+    if whiptail is None:
+        print("whiptail:                  whiptail not installed (scripts/deps.sh bench)")
+    else:
+        w_downs = whiptail[:6]
+        print(f"whiptail, same menu:       max {max(whiptail)}, mean {sum(whiptail) / len(whiptail):.1f} per move")
+        print(f"                           {whiptail}")
+        print(f"whiptail, bytes per Down:  max {max(w_downs)}, mean {sum(w_downs) / len(w_downs):.1f}")
     print(f"exit status after Esc:     {status}")
     return 0
 

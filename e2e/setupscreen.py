@@ -20,30 +20,78 @@ from setupdbt import parse_record, write_record
 MENU_TITLE = "Setup   Menu"
 NOTICE = "Strike ENTER to continue"
 
-_SGR = re.compile(r"\x1b\[([0-9;]*)m")
+_SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+_ATTRIBUTES = {1: "bold", 4: "underline", 5: "blink", 7: "reverse"}
+_OFF = {22: "bold", 24: "underline", 25: "blink", 27: "reverse"}
+
+
+class Cell:
+    """One cell as tmux holds it: its character, colours as SGR numbers
+    (39 / 49: default; 256-colour ones as "38;5;n" / "48;5;n") and attributes."""
+
+    def __init__(self, char=" ", fg=39, bg=49, attributes=frozenset()):
+        self.char, self.fg, self.bg, self.attributes = char, fg, bg, attributes
+
+    def look(self):
+        """What the eye sees: a blank shows only its background, reverse and underline."""
+        if self.char == " ":
+            return (" ", self.bg, frozenset(self.attributes & {"reverse", "underline"}))
+        return (self.char, self.fg, self.bg, frozenset(self.attributes))
+
+    def __repr__(self):
+        return "Cell(%r, %s, %s, %s)" % (self.char, self.fg, self.bg, sorted(self.attributes))
+
+
+def screen_cells(s, width=80, height=25):
+    """The pane as rows of Cells, from tmux's capture with attributes."""
+    lines = s._tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout.split("\n")
+    rows = []
+    # Attributes carry on from one line to the next, as tmux writes them.
+    fg, bg, attributes = 39, 49, set()
+    line_drawing = False  # tmux marks line-drawing characters with SO and SI where the locale has no UTF-8
+    for line in (lines + [""] * height)[:height]:
+        cells, i = [], 0
+        while i < len(line):
+            if line[i] in "\x0e\x0f":
+                line_drawing = line[i] == "\x0e"
+                i += 1
+                continue
+            m = _SGR.match(line, i)
+            if not m:
+                char = "line " + line[i] if line_drawing else line[i]
+                cells.append(Cell(char, fg, bg, frozenset(attributes)))
+                i += 1
+                continue
+            params = [int(x) if x else 0 for x in m.group(1).replace(":", ";").split(";")]
+            k = 0
+            while k < len(params):
+                p = params[k]
+                if p == 0:
+                    fg, bg, attributes = 39, 49, set()
+                elif p in _ATTRIBUTES:
+                    attributes.add(_ATTRIBUTES[p])
+                elif p in _OFF:
+                    attributes.discard(_OFF[p])
+                elif 30 <= p <= 37 or 90 <= p <= 97 or p == 39:
+                    fg = p
+                elif 40 <= p <= 47 or 100 <= p <= 107 or p == 49:
+                    bg = p
+                elif p in (38, 48) and k + 2 < len(params) and params[k + 1] == 5:
+                    if p == 38:
+                        fg = "38;5;%d" % params[k + 2]
+                    else:
+                        bg = "48;5;%d" % params[k + 2]
+                    k += 2
+                k += 1
+            i = m.end()
+        rows.append((cells + [Cell() for _ in range(width)])[:width])
+    return rows
 
 
 def cell_colours(s, row, column):
     """(foreground, background) SGR numbers of a 1-based cell as tmux shows it (39 / 49: default)."""
-    line = s._tmux("capture-pane", "-p", "-e", "-t", "e2e").stdout.splitlines()[row - 1]
-    fg, bg, col, i = 39, 49, 0, 0
-    while i < len(line):
-        m = _SGR.match(line, i)
-        if m:
-            for p in [int(x) for x in m.group(1).split(";") if x] or [0]:
-                if p == 0:
-                    fg, bg = 39, 49
-                elif 30 <= p <= 39 or 90 <= p <= 97:
-                    fg = p
-                elif 40 <= p <= 49 or 100 <= p <= 107:
-                    bg = p
-            i = m.end()
-            continue
-        col += 1
-        if col == column:
-            return fg, bg
-        i += 1
-    return fg, bg
+    cell = screen_cells(s)[row - 1][column - 1]
+    return cell.fg, cell.bg
 
 
 class SetupScreenTest(harness.TestCase):

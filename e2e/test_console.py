@@ -122,7 +122,7 @@ class ConsoleTest(unittest.TestCase):
         self.start(vm, "/bin/keytest", "Key tester")
         screen = self.check_keys(vm, BUILTIN_KEYS)
         self.assertIn("cannot send:", screen)
-        self.assertIn("Ctrl-F1..F7 Alt-F1 Shift-Tab", screen)
+        self.assertIn("Shift-Tab Ctrl-F1..F7 Alt-F1", screen)
         vm.sendkey("ctrl-c")
         vm.run("while pidof keytest >/dev/null; do :; done")
         self.check_shift_f3_in_colours(vm)

@@ -106,6 +106,7 @@ class DirsScreenTest(SetupScreenTest):
     def test_f3_opens_a_shell_and_exit_comes_back(self):
         with self.dirs_screen(make_record()) as s:
             s.keys("F3")
+            s.wait_for("Type exit to return to setup.")
             s.wait_for("Exit to Return-")
             self.assertEqual(s.pane("#{alternate_on}"), "0")
             self.assertEqual(s.pane("#{mouse_any_flag}"), "0")

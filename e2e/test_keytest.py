@@ -1,6 +1,7 @@
 """keytest in tmux: the key codes of the keys setup relies on, a raw SGR
 click, and a clean terminal after every way out."""
 
+import os
 import signal
 import subprocess
 
@@ -8,18 +9,23 @@ import harness
 
 # (tmux key name, the line keytest shows)
 KEYS = [
-    ("F1", "key 0x23B"),
-    ("S-F1", "key 0x254"),
-    ("C-F7", "key 0x264"),
-    ("M-F1", "key 0x268"),
-    ("M-h", "key 0x223"),
-    ("M-x", "key 0x22D"),
-    ("Up", "key 0x248"),
-    ("NPage", "key 0x251"),
-    ("BTab", "key 0x20F"),
-    ("Escape", "key 0x01B"),
-    ("a", "key 0x061"),
+    ("F1", "key 0x23B  F1"),
+    ("S-F1", "key 0x254  Shift-F1"),
+    ("C-F7", "key 0x264  Ctrl-F7"),
+    ("M-F1", "key 0x268  Alt-F1"),
+    ("M-h", "key 0x223  Alt-H"),
+    ("M-x", "key 0x22D  Alt-X"),
+    ("Up", "key 0x248  Up"),
+    ("NPage", "key 0x251  PgDn"),
+    ("BTab", "key 0x20F  Shift-Tab"),
+    ("Escape", "key 0x01B  Esc"),
+    ("a", "key 0x061  a"),
 ]
+
+
+def read_lines(path):
+    with open(path) as f:
+        return f.read().splitlines()
 
 
 class KeytestTest(harness.TestCase):
@@ -33,9 +39,12 @@ class KeytestTest(harness.TestCase):
     def test_keys_and_click_then_ctrl_c(self):
         with self.session() as s:
             s.wait_for("Key tester")
-            # Running: alternate screen, every-movement mouse reporting in SGR form, cursor hidden.
+            # Running: alternate screen, every-movement mouse reporting in SGR form, cursor hidden,
+            # keypad transmit (cursor keys and keypad in application mode).
             self.assertEqual([s.pane(f) for f in ("#{alternate_on}", "#{mouse_any_flag}", "#{mouse_sgr_flag}",
-                                                  "#{cursor_flag}")], ["1", "1", "1", "0"])
+                                                  "#{cursor_flag}", "#{keypad_cursor_flag}", "#{keypad_flag}")],
+                             ["1", "1", "1", "0", "1", "1"])
+            s.wait_for("TERM=tmux-256color (xterm family)")
             for name, line in KEYS:
                 with self.subTest(key=name):
                     s.keys(name)
@@ -46,6 +55,38 @@ class KeytestTest(harness.TestCase):
             s.keys("C-c")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()
+            self.assertEqual([s.pane("#{keypad_cursor_flag}"), s.pane("#{keypad_flag}")], ["0", "0"])
+
+    def test_log_appends_each_line_as_shown(self):
+        log = os.path.join(self.tmp, "keys.log")
+        for run, key, line in ((1, "F1", "key 0x23B  F1"), (2, "M-x", "key 0x22D  Alt-X")):
+            with harness.Session([harness.program("keytest"), "--log", log], cwd=self.tmp) as s:
+                s.wait_for("Key tester")
+                s.keys(key)
+                s.wait_for(line)
+                # Written as soon as it is shown, before keytest ends.
+                self.assertEqual(read_lines(log)[-1], line)
+                s.raw(("\x1b[<0;20;5M").encode().hex())
+                s.wait_for("click row 5 column 20")
+                s.keys("C-c")
+                self.assertEqual(s.wait_exit(), 0)
+        self.assertEqual(read_lines(log), ["TERM=tmux-256color (xterm family)", "key 0x23B  F1", "click row 5 column 20",
+                                           "TERM=tmux-256color (xterm family)", "key 0x22D  Alt-X",
+                                           "click row 5 column 20"])
+
+    def test_log_that_cannot_be_opened_or_written(self):
+        result = subprocess.run([harness.program("keytest"), "--log", os.path.join(self.tmp, "no", "such.log")],
+                                capture_output=True, text=True, timeout=10)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("cannot open", result.stderr)
+        with harness.Session([harness.program("keytest"), "--log", "/dev/full"], cwd=self.tmp) as s:
+            s.wait_for("Key tester")
+            s.keys("F1")
+            s.wait_for("log not written: No space left on device")
+            s.keys("F2")
+            s.wait_for("key 0x23C  F2")
+            s.keys("C-c")
+            self.assertEqual(s.wait_exit(), 0)
 
     def test_signals_leave_the_terminal_clean(self):
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT,
@@ -55,6 +96,7 @@ class KeytestTest(harness.TestCase):
                 s.signal(sig)
                 self.assertEqual(s.wait_exit(), 128 + sig)
                 s.assert_clean()
+                self.assertEqual([s.pane("#{keypad_cursor_flag}"), s.pane("#{keypad_flag}")], ["0", "0"])
 
     def test_suspend_gives_the_terminal_back_and_continue_repaints(self):
         with self.session() as s:
@@ -66,7 +108,7 @@ class KeytestTest(harness.TestCase):
             s.resume()
             s.wait_until(lambda scr: s.pane("#{alternate_on}") == "1" and "Key tester" in scr, "came back")
             s.keys("F1")
-            s.wait_for("key 0x23B")
+            s.wait_for("key 0x23B  F1")
             s.keys("C-c")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()
@@ -75,14 +117,14 @@ class KeytestTest(harness.TestCase):
         with self.session() as s:
             s.wait_for("Key tester")
             s.keys("F1")
-            before = s.wait_until(lambda scr: self.last_list_line(scr) == "key 0x23B", "showed F1")
+            before = s.wait_until(lambda scr: self.last_list_line(scr) == "key 0x23B  F1", "showed F1")
             # SIGSTOP cannot be caught: the shell takes the terminal as it is and writes on the screen.
             s.signal(signal.SIGSTOP)
             s.wait_for("[e2e stopped]")
             s.resume()
             s.wait_until(lambda scr: scr == before, "repainted the screen as it was")
             s.keys("F2")
-            s.wait_until(lambda scr: self.last_list_line(scr) == "key 0x23C", "showed F2")
+            s.wait_until(lambda scr: self.last_list_line(scr) == "key 0x23C  F2", "showed F2")
             s.keys("C-c")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()
@@ -100,7 +142,7 @@ class KeytestTest(harness.TestCase):
             s.wait_for("at least 80 x 25")
             s.keys("F2")
             s.resize(80, 25)
-            s.wait_for("key 0x23C")
+            s.wait_for("key 0x23C  F2")
             s.keys("C-c")
             self.assertEqual(s.wait_exit(), 0)
             s.assert_clean()

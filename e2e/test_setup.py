@@ -229,6 +229,7 @@ class SetupTest(harness.TestCase):
             at = next(i for i, l in enumerate(lines) if l.startswith("setup.dbt cannot be found"))
             self.assertEqual(lines[at], "setup.dbt cannot be found, set path to ostrel.exe directory")
             self.assertEqual(lines[:at], ["", ""])  # the two line ends before it, nothing drawn
+            self.assertEqual(lines[at + 1], "To make a fresh one here: setupdbt new setup.dbt")
         self.assertTrue(os.path.exists(os.path.join(self.work, "sorted.dbb")))
 
 

@@ -1,21 +1,64 @@
 """The settings tool setupdbt: `new` makes the default record and never
-replaces a file, `show` decodes every field and never writes. The tool is
-taken from the build tree that holds the setup program."""
+replaces a file, `show` decodes every field and never writes; `get`, `set`
+and `show --json` read and change single settings by name: every name goes
+through set, get and the record's bytes, every refusal leaves the file as it
+was, and the JSON object parses and matches get."""
 
+import json
 import os
 import subprocess
 
 import harness
-from setupdbt import SIZE, make_record
-
-
-def tool():
-    build = os.path.dirname(os.path.dirname(os.path.abspath(harness.program("setup"))))
-    return os.path.join(build, "tools", "setupdbt")
+from setupdbt import ACCT_DIR, ACCT_SLOT, FIELDS, SIZE, make_record
 
 
 def run(*args):
-    return subprocess.run([tool()] + list(args), capture_output=True, text=True)
+    return subprocess.run([harness.program("setupdbt")] + list(args), capture_output=True, text=True)
+
+
+def run_bytes(*args):
+    return subprocess.run([harness.program("setupdbt")] + list(args), capture_output=True)
+
+
+def field_span(name):
+    """Offset and width of a setting's bytes in the record."""
+    if name.startswith("acct_dir."):
+        return ACCT_DIR + (int(name.split(".")[1]) - 1) * ACCT_SLOT, ACCT_SLOT
+    return FIELDS[name][:2]
+
+
+# name, value given to set, the field's bytes after it, what get prints then.
+ROUND_TRIP = [
+    ("screen_bg", "Light-Grey", b"\x00\x70", "light grey"),
+    ("screen_fg", "yellow", b"\x00\x0e", "yellow"),
+    ("menu_bg", "0x2000", b"\x00\x20", "green"),
+    ("menu_fg", "LIGHT MAGENTA", b"\x00\x0d", "light magenta"),
+    ("info_bg", "red", b"\x00\x40", "red"),
+    ("info_fg", "dark grey", b"\x00\x08", "dark grey"),
+    ("help_bg", "brown", b"\x00\x60", "brown"),
+    ("help_fg", "0x8F00", b"\x00\x8f", "0x8F00"),
+    ("printer_port", "com2", b"\x04\x00", "COM2"),
+    ("serial_init", "1200,e,7,2", b"\x9e\x00", "1200,e,7,2"),
+    ("def_acct", "shop.db", b"SHOP.DB" + bytes(13), "SHOP.DB"),
+] + [
+    ("acct_dir.%d" % n, "d:books%d  ;book %d" % (n, n),
+     ("D:\\BOOKS%d  ;BOOK %d" % (n, n)).ljust(69).encode() + b"\0", "D:\\BOOKS%d  ;BOOK %d" % (n, n))
+    for n in range(1, 16)
+] + [
+    ("chk_type", "k", b"\x0b\x00", "K"),
+    ("sensor_off_codes", "X1B D64 A$", b"\x1b\x40\x24" + bytes(12), "X1B X40 X24"),
+    ("sensor_on_codes", "X1B A@", b"\x1b\x40" + bytes(13), "X1B X40"),
+    ("opt1_on_codes", "D15", b"\x0f" + bytes(14), "X0F"),
+    ("opt1_off_codes", "D18 D-1", b"\x12\xff" + bytes(13), "X12 XFF"),
+    ("opt2_on_codes", " ".join(["X7"] * 14), b"\x07" * 14 + b"\0", " ".join(["X07"] * 14)),
+    ("opt2_off_codes", "none", bytes(15), "none"),
+    ("num_lock_on", "on", b"\x01", "yes"),
+]
+
+
+def patterned():
+    """A whole record with every byte set, so any byte touched by mistake shows."""
+    return bytes((i * 7 + 3) & 0xFF or 1 for i in range(SIZE))
 
 
 def shown(path):
@@ -97,6 +140,113 @@ class SetupdbtTest(harness.TestCase):
         self.assertEqual(f["Num Lock"], "not valid (7)")
         self.assertEqual(f["sensor on codes"], "9 (bytes after the NUL)")
         self.assertTrue(f["screen colours"].endswith("(stray bits)"))
+
+    def read(self, name="setup.dbt"):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def test_every_name_through_set_get_and_the_bytes(self):
+        names = [name for name, _, _, _ in ROUND_TRIP]
+        help_text = run("--help").stdout
+        self.assertEqual(sorted(names), sorted(set(names)))
+        self.assertEqual(len(names), 34)
+        for name in names:
+            self.assertIn(name, help_text)
+        for name, value, stored, shown in ROUND_TRIP:
+            with self.subTest(name=name):
+                self.write(patterned())
+                result = run("set", self.path(), name + "=" + value)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                offset, width = field_span(name)
+                want = bytearray(patterned())
+                want[offset:offset + len(stored)] = stored
+                self.assertEqual(len(stored), width)
+                self.assertEqual(self.read(), bytes(want))
+                got = run("get", self.path(), name)
+                self.assertEqual((got.returncode, got.stdout), (0, shown + "\n"))
+                # What get prints, set takes back to the same bytes.
+                self.write(patterned())
+                self.assertEqual(run("set", self.path(), name + "=" + shown).returncode, 0)
+                self.assertEqual(self.read(), bytes(want))
+
+    def test_many_assignments_at_once_and_only_their_bytes(self):
+        tail = b"not part of the record"
+        self.write(patterned() + tail)
+        result = run("set", self.path(), "printer_port=COM1", "serial_init=9600,n,8,1", "acct_dir.3=c:ledger",
+                     "printer_port=LPT2")  # the last assignment of a name wins
+        self.assertEqual(result.returncode, 0, result.stderr)
+        want = bytearray(patterned())
+        want[16:18] = b"\x02\x00"
+        want[1250:1252] = b"\xe3\x00"
+        offset, _ = field_span("acct_dir.3")
+        want[offset:offset + 70] = b"C:\\LEDGER".ljust(69) + b"\0"
+        self.assertEqual(self.read(), bytes(want) + tail)
+
+    def test_refusals_leave_the_file_as_it_was(self):
+        cases = [
+            (["screen_bg=light blue"], 2, "screen_bg=light blue: a background is one of the first eight colours"),
+            (["printer_port=COM1", "colour=red"], 2, "colour=red: no setting of that name"),
+            (["printer_port"], 2, "printer_port: not NAME=VALUE"),
+            (["def_acct=HOME.TXT"], 2, "def_acct=HOME.TXT: an account file name"),
+            (["sensor_on_codes=" + " ".join(["X1"] * 15)], 2, "15 codes; at most 14 fit"),
+            (["chk_type=Z", "num_lock_on=perhaps"], 2, "num_lock_on=perhaps: yes, no"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                self.write(patterned())
+                before = os.stat(self.path()).st_mtime_ns
+                result = run("set", self.path(), *args)
+                self.assertEqual(result.returncode, status)
+                self.assertIn(message, result.stderr)
+                self.assertTrue(result.stderr.startswith("setupdbt: "), result.stderr)
+                self.assertEqual(self.read(), patterned())
+                self.assertEqual(os.stat(self.path()).st_mtime_ns, before)
+
+    def test_short_file_needs_grow(self):
+        self.write(b"\x01\x02\x03")
+        result = run("set", self.path(), "num_lock_on=yes")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("3 bytes, shorter than a settings record", result.stderr)
+        self.assertEqual(self.read(), b"\x01\x02\x03")
+        self.assertEqual(run("set", "--grow", self.path(), "num_lock_on=yes").returncode, 0)
+        want = bytearray(SIZE)
+        want[0:3] = b"\x01\x02\x03"
+        want[1252] = 1
+        self.assertEqual(self.read(), bytes(want))
+
+    def test_failed_write_and_missing_file(self):
+        result = run("set", "/dev/full", "screen_bg=blue")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("No space left on device", result.stderr)
+        for args in (["set", self.path("none.dbt"), "screen_bg=blue"], ["get", self.path("none.dbt"), "screen_bg"]):
+            result = run(*args)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("No such file or directory", result.stderr)
+        self.assertFalse(os.path.exists(self.path("none.dbt")))
+        self.write(make_record())
+        result = run("get", self.path(), "screen_colour")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no setting of that name", result.stderr)
+
+    def test_show_json_parses_and_matches_get(self):
+        record = bytearray(make_record(def_acct="HOME.DB", chk_type=3, sensor_off_codes=[27, 64],
+                                       acct_dir=["C:\\A \"B\" \\C"]))
+        record[ACCT_DIR + ACCT_SLOT:ACCT_DIR + ACCT_SLOT + 4] = b"\xe9\x01\t\0"  # bytes JSON must escape
+        record[8:10] = b"\x01\x81"  # a colour word no name stands for
+        self.write(bytes(record))
+        result = run_bytes("show", "--json", self.path())
+        self.assertEqual(result.returncode, 0, result.stderr)
+        settings = json.loads(result.stdout.decode("ascii"))
+        self.assertEqual(list(settings), [name for name, _, _, _ in ROUND_TRIP])
+        for name, value in settings.items():
+            with self.subTest(name=name):
+                got = run_bytes("get", self.path(), name)
+                self.assertEqual(got.returncode, 0)
+                self.assertEqual(got.stdout, value.encode("latin-1") + b"\n")
+        self.assertEqual(settings["acct_dir.1"], 'C:\\A "B" \\C')
+        self.assertEqual(settings["acct_dir.2"], "\u00e9\u0001\t")
+        self.assertEqual(settings["info_bg"], "0x8101")
+        self.assertEqual(settings["sensor_off_codes"], "X1B X40")
 
     def test_usage_and_missing_file(self):
         self.assertEqual(run().returncode, 2)

@@ -1,6 +1,6 @@
 // Fuzz target for the help reader: any pair of help files, and any help
 // key, gives a window of 17 lines of 63 characters and a last line inside
-// it, never a crash or a read outside the files' bytes.
+// it or on its bottom frame, never a crash or a read outside the files' bytes.
 //
 // Input layout: byte 0 picks the help key, bytes 1-2 (little-endian) give
 // the length of the index file, which follows; the rest is the text file.
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const HelpPage page = gather_help(std::string_view(index.data(), index.size()),
                                       std::string_view(text.data(), text.size()), key);
-    if (page.last_line < 0 || page.last_line >= help_lines) std::abort();
+    if (page.last_line < 0 || page.last_line > help_lines) std::abort();
     for (const auto& line : page.lines) {
         if (std::strlen(line) != static_cast<std::size_t>(help_line_width)) std::abort();
         if (std::memchr(line, '~', help_line_width) != nullptr) std::abort();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/glyphs.h"
@@ -143,8 +144,9 @@ Parse sgr_mouse(const std::vector<int>& params, char final, std::size_t length) 
     p.event.is_mouse = true;
     MouseReport& m = p.event.mouse;
     m.button = b & 3;
-    m.motion = (b & 32) != 0;
     m.release = final == 'm';
+    // urxvt reports plain movement before the first press as 31 (no button, all modifiers, no motion bit).
+    m.motion = (b & 32) != 0 || (m.button == 3 && !m.release);
     m.col = std::max(params[1], 1) - 1;
     m.row = std::max(params[2], 1) - 1;
     return p;
@@ -202,6 +204,13 @@ Parse parse_csi(std::string_view s, TermFamily family) {
     const int first = params[0];
     const int second = params.size() > 1 ? params[1] : 0;
     if (marker == '<' && (final == 'M' || final == 'm')) return sgr_mouse(params, final, length);
+    if (marker == '>' && final == 'c') {  // who the terminal is: type ; version ; ...
+        Parse p = ignored(length);
+        p.has_event = true;
+        p.event.is_identity = true;
+        p.event.identity = {first, second};
+        return p;
+    }
     if (marker != 0) return ignored(length);
     KeyPair k;
     switch (final) {
@@ -218,8 +227,24 @@ Parse parse_csi(std::string_view s, TermFamily family) {
     case 'D': return found(length, ext(nav_scan(left, xterm_mod(second))));
     case 'H': return found(length, ext(nav_scan(home, xterm_mod(second))));
     case 'F': return found(length, ext(nav_scan(end, xterm_mod(second))));
-    case 'P': case 'Q': case 'R': case 'S':
+    // st in keypad-local mode sends editing commands for the editing keys:
+    // Delete ESC [ P, Insert ESC [ 4 h, and with Shift or Ctrl the ones below.
+    // Its Ctrl-Delete (ESC [ M) cannot be told from a mouse report.
+    case 'P':
+        if (params.size() == 1 && first == 0) return found(length, ext(nav_scan(del, plain)));
+        [[fallthrough]];
+    case 'Q': case 'R': case 'S':
         return found(length, ext(fkey_scan(final - 'P' + 1, xterm_mod(second))));
+    case 'h': case 'l': if (first == 4) return found(length, ext(nav_scan(ins, plain))); break;  // l: Shift-Insert
+    case 'L': if (first == 0) return found(length, ext(nav_scan(ins, ctrl))); break;
+    case 'J':  // Ctrl-End; 2: Shift-Home
+        if (first == 0) return found(length, ext(nav_scan(end, ctrl)));
+        if (first == 2) return found(length, ext(nav_scan(home, shift)));
+        break;
+    case 'K':  // Shift-End; 2: Shift-Delete
+        if (first == 0) return found(length, ext(nav_scan(end, shift)));
+        if (first == 2) return found(length, ext(nav_scan(del, shift)));
+        break;
     case 'Z': return found(length, ext(0x0F));  // Shift-Tab
     case 'a': return found(length, ext(nav_scan(up, shift)));  // rxvt Shift-arrows
     case 'b': return found(length, ext(nav_scan(down, shift)));
@@ -294,8 +319,8 @@ Parse parse_escape(std::string_view s, TermFamily family, bool forced) {
     else if (next == 0x1B) {
         Parse inner = parse_escape(s.substr(1), family, false);
         if (inner.status == Parse::incomplete && !forced) return inner;
-        if (inner.status == Parse::done && inner.has_event && !inner.event.is_mouse && inner.event.key.ch == 0 &&
-            inner.length > 1) {
+        if (inner.status == Parse::done && inner.has_event && !inner.event.is_mouse && !inner.event.is_identity &&
+            inner.event.key.ch == 0 && inner.length > 1) {
             inner.event.key = with_alt(inner.event.key);
             inner.length += 1;
             return inner;
@@ -353,6 +378,17 @@ Parse parse_utf8(std::string_view s, bool forced) {
 
 }  // namespace
 
+const char* family_name(TermFamily family) {
+    switch (family) {
+    case TermFamily::xterm: return "xterm";
+    case TermFamily::rxvt: return "rxvt";
+    case TermFamily::linux_console: return "Linux console";
+    }
+    return "";
+}
+
+bool holds_lone_esc_with_mouse(TerminalIdentity id) { return id.type == gnu_screen_type && id.version < 50000; }
+
 TermFamily term_family(std::string_view term) {
     if (term.substr(0, 4) == "rxvt") return TermFamily::rxvt;
     if (term == "linux" || term.substr(0, 6) == "linux-" || term == "con80x25") return TermFamily::linux_console;
@@ -404,7 +440,8 @@ MouseState apply_mouse(MouseState before, const MouseReport& report, std::uint16
     s.y = static_cast<std::uint16_t>(std::clamp(report.row, 0, screen_rows - 1) * 8);
     const int b = std::clamp(report.button, 0, 3);
     if (report.motion) {
-        s.buttons = button_bit[b];  // the button held while moving, if any
+        // Only presses and releases change what is held; a report of no button held clears it.
+        if (b == 3) s.buttons = 0;
         event_bits = mouse_moved;
     } else if (report.release) {
         s.buttons = b == 3 ? 0 : static_cast<std::uint16_t>(s.buttons & ~button_bit[b]);
@@ -415,6 +452,48 @@ MouseState apply_mouse(MouseState before, const MouseReport& report, std::uint16
     }
     if (before.x != s.x || before.y != s.y) event_bits |= mouse_moved;
     return s;
+}
+
+std::string key_name(int code) {
+    char text[32];
+    if (code < 0x200) {
+        switch (code) {
+        case 8: return "Backspace";
+        case 9: return "Tab";
+        case 13: return "Enter";
+        case 27: return "Esc";
+        case ' ': return "Space";
+        default: break;
+        }
+        if (code >= 1 && code <= 26) return std::string("Ctrl-") + static_cast<char>('A' + code - 1);
+        if (code > ' ' && code < 0x7F) return std::string(1, static_cast<char>(code));
+        std::snprintf(text, sizeof text, "character 0x%02X", code & 0xFF);
+        return text;
+    }
+    const int scan = code - 0x200;
+    static const char* mod_names[] = {"", "Shift-", "Ctrl-", "Alt-"};
+    for (Mod mod : {plain, shift, ctrl, alt}) {
+        for (int f = 1; f <= 12; ++f) {
+            if (fkey_scan(f, mod) == scan) return mod_names[mod] + std::string("F") + std::to_string(f);
+        }
+    }
+    static const char* nav_names[nav_count] = {"Home", "Up", "PgUp", "Left", "Right", "End", "Down", "PgDn", "Ins", "Del"};
+    for (Mod mod : {plain, ctrl, alt}) {  // Shift gives the same codes as plain
+        for (int n = 0; n < nav_count; ++n) {
+            if (nav_scan(static_cast<Nav>(n), mod) == scan) return mod_names[mod] + std::string(nav_names[n]);
+        }
+    }
+    for (unsigned char c : std::string_view("abcdefghijklmnopqrstuvwxyz0123456789-=")) {
+        if (alt_scan(c) == scan) return std::string("Alt-") + static_cast<char>(std::toupper(c));
+    }
+    switch (scan) {
+    case 0x03: return "Ctrl-@";
+    case 0x0E: return "Alt-Backspace";
+    case 0x0F: return "Shift-Tab";
+    default: break;
+    }
+    std::snprintf(text, sizeof text, "scan code 0x%02X", scan & 0xFF);
+    return text;
 }
 
 }  // namespace platform

@@ -6,6 +6,14 @@
 // terminal and on a self-pipe that signal handlers write to. The signal
 // handlers restore the terminal with prepared bytes and tcsetattr(), both
 // safe in a handler, so every way out leaves the terminal as it was found.
+// Besides the alternate screen and mouse reporting, the program sets two
+// input modes and gives them back the same way: keypad transmit (terminfo
+// smkx/rmkx) and, on xterm-like terminals, Alt sent as an Esc prefix (private
+// mode 1036, saved first and restored with xterm's save/restore of private
+// modes). Inside GNU screen, which answers the secondary device attributes
+// request with its own type, the Alt mode goes to the terminal outside
+// through screen's pass-through string, and the mouse stays off where screen
+// would hold a lone Esc back (see holds_lone_esc_with_mouse).
 #define NCURSES_WIDECHAR 1
 #include "platform/terminal.h"
 
@@ -36,6 +44,7 @@
 #endif
 #undef cursor_visible  // a terminfo name in term.h, a member of Pc here
 
+#include "platform/frame.h"
 #include "platform/glyphs.h"
 #include "platform/input.h"
 
@@ -45,6 +54,12 @@ namespace {
 
 constexpr char mouse_on_bytes[] = "\x1B[?1003h\x1B[?1006h";
 constexpr char mouse_off_bytes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1000l";
+constexpr char alt_escape_on[] = "\x1B[?1036s\x1B[?1036h";  // save metaSendsEscape, then set it
+constexpr char alt_escape_off[] = "\x1B[?1036r";
+constexpr char identity_request[] = "\x1B[>c";
+// The same, passed through GNU screen to the terminal it runs in (ESC P ... ESC \).
+constexpr char screen_alt_escape_on[] = "\x1BP\x1B[?1036s\x1B[?1036h\x1B\\";
+constexpr char screen_alt_escape_off[] = "\x1BP\x1B[?1036r\x1B\\";
 constexpr char small_notice[] = "Please make this terminal at least 80 x 25.";
 
 // What the signal handlers need, prepared before they are installed.
@@ -54,8 +69,12 @@ int wake_pipe[2] = {-1, -1};
 termios shell_modes;
 char leave_bytes[256];
 std::size_t leave_length = 0;
+// The input modes: keypad transmit and, on xterm-like terminals, Alt as Esc.
+char modes_on[64], modes_off[64];
+std::size_t modes_on_length = 0, modes_off_length = 0;
 volatile std::sig_atomic_t program_mode = 0;  // alternate screen, raw input
 volatile std::sig_atomic_t mouse_reporting = 0;
+volatile std::sig_atomic_t inside_gnu_screen = 0;
 volatile std::sig_atomic_t repaint_wanted = 0;
 volatile std::sig_atomic_t resize_seen = 0;
 
@@ -79,6 +98,8 @@ void leave_program_mode() {
     if (!program_mode) return;
     write_all(tty_out, leave_bytes, 1);  // CAN first: ends an escape sequence the signal cut off
     if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+    write_all(tty_out, modes_off, modes_off_length);
+    if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
     write_all(tty_out, leave_bytes + 1, leave_length - 1);
     ::tcsetattr(tty_in, TCSADRAIN, &shell_modes);
 }
@@ -131,11 +152,11 @@ void on_resize_signal(int) {
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
-// Adds a terminfo string to the bytes a signal handler writes, without its
-// padding ("$<2>"), which only curses knows how to send.
-void append_cap(const char* name) {
+// A terminfo string without its padding ("$<2>"), which only curses knows
+// how to send; empty when the terminal has none.
+std::string cap_bytes(const char* name) {
     const char* s = ::tigetstr(const_cast<char*>(name));
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
     std::string bytes;
     for (; *s; ++s) {
         if (s[0] == '$' && s[1] == '<' && std::strchr(s, '>')) {
@@ -144,10 +165,19 @@ void append_cap(const char* name) {
         }
         bytes += *s;
     }
-    if (leave_length + bytes.size() >= sizeof leave_bytes) return;
-    std::memcpy(leave_bytes + leave_length, bytes.data(), bytes.size());
-    leave_length += bytes.size();
+    return bytes;
 }
+
+// Appends `bytes` to one of the prepared buffers, unless it has no room.
+template <std::size_t N>
+void append(char (&buffer)[N], std::size_t& length, const std::string& bytes) {
+    if (length + bytes.size() >= N) return;
+    std::memcpy(buffer + length, bytes.data(), bytes.size());
+    length += bytes.size();
+}
+
+// Adds a terminfo string to the bytes a signal handler writes.
+void append_cap(const char* name) { append(leave_bytes, leave_length, cap_bytes(name)); }
 
 bool has_cap(const char* name) {
     char* s = ::tigetstr(const_cast<char*>(name));
@@ -162,14 +192,14 @@ class TerminalPc final : public Pc {
 public:
     TerminalPc(SCREEN* screen, TermFamily family, bool utf8, ColourMode mode, bool mouse_available)
         : screen_(screen), family_(family), utf8_(utf8), mode_(mode), mouse_available_(mouse_available),
-          esc_delay_(esc_delay_from(std::getenv("ESCDELAY"))), start_(std::chrono::steady_clock::now()) {
+          esc_delay_(esc_delay_from(std::getenv("ESCDELAY"))), start_(std::chrono::steady_clock::now()),
+          writer_(terminfo_caps(), mode, utf8) {
+        // The frame writer sends every colour itself; curses clears in the
+        // terminal's own colours, and its one pair stands for "colours set".
         if (mode_ != ColourMode::mono) {
             ::start_color();
-            ::assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-            const int fores = mode_ == ColourMode::colours16 ? 16 : 8;
-            for (int bg = 0; bg < 8; ++bg)
-                for (int fg = 0; fg < fores; ++fg)
-                    if (int p = pair_of(fg, bg)) ::init_pair(static_cast<short>(p), static_cast<short>(fg), static_cast<short>(bg));
+            ::use_default_colors();
+            ::init_pair(1, COLOR_WHITE, COLOR_BLACK);
         }
         shadow_.fill(0);
     }
@@ -211,7 +241,7 @@ public:
     }
 
     bool mouse_enable() override {
-        if (!mouse_available_) return false;
+        if (!mouse_available_ || mouse_refused_) return mouse_available_;
         mouse_reporting = 1;
         if (active_) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
         return true;
@@ -257,26 +287,32 @@ public:
         std::exit(status);
     }
 
-    // Leaves curses mode and mouse reporting; the next look at input comes back.
+    // Leaves curses mode, mouse reporting and the input modes; the next look at input comes back.
     void restore() {
         if (!active_) return;
+        await_identity();
         if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        write_all(tty_out, modes_off, modes_off_length);
+        if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
         ::endwin();
         active_ = false;
         program_mode = 0;
     }
 
+    // Asks the terminal who it is; the answer comes with the input.
+    void request_identity() {
+        write_all(tty_out, identity_request, sizeof identity_request - 1);
+        identity_pending_ = true;
+    }
+
 private:
-    // White on black is pair 0, the one assume_default_colors() sets.
-    int pair_of(int fg, int bg) const { return bg * (mode_ == ColourMode::colours16 ? 16 : 8) + (fg ^ 7); }
-
-    int pair_for(const CellStyle& s) const { return mode_ == ColourMode::mono ? 0 : pair_of(s.fg, s.bg); }
-
     // Back into curses mode after restore_video_mode() or a suspension.
     void enter() {
         ::reset_prog_mode();
         active_ = true;
         program_mode = 1;
+        write_all(tty_out, modes_on, modes_on_length);
+        if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_on, sizeof screen_alt_escape_on - 1);
         if (mouse_reporting) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
         full_ = true;
         cursor_mode_ = -1;
@@ -290,35 +326,29 @@ private:
         full_ = true;
     }
 
-    void put_cell(int index) {
-        const std::uint16_t v = video_[static_cast<std::size_t>(index)];
-        std::uint8_t ch = v & 0xFF;
-        const CellStyle s = attribute_style(static_cast<std::uint8_t>(v >> 8), mode_);
-        attr_t a = A_NORMAL;
-        if (s.bold) a |= A_BOLD;
-        if (s.blink) a |= A_BLINK;
-        if (s.reverse) a |= A_REVERSE;
-        if (s.underline) a |= A_UNDERLINE;
-        if (s.hidden) ch = ' ';
-        const int pair = pair_for(s);
-        const int row = index / screen_cols, col = index % screen_cols;
-        if (utf8_) {
-            wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(ch)), 0};
-            cchar_t cc;
-            ::setcchar(&cc, text, a, static_cast<short>(pair), nullptr);
-            mvadd_wch(row, col, &cc);
-        } else {
-            NarrowGlyph g = cp437_narrow(ch);
-            chtype c = g.line_drawing ? NCURSES_ACS(g.ch) : static_cast<unsigned char>(g.ch);
-            mvaddch(row, col, c | a | static_cast<chtype>(COLOR_PAIR(pair)));
-        }
-    }
-
     void set_cursor_mode(int want) {
         if (want == cursor_mode_) return;
         if (cursor_mode_ < 0) ::curs_set(want == 0 ? 1 : 0);  // curses may think it is already so
         ::curs_set(want);
         cursor_mode_ = want;
+    }
+
+    // Curses clears the whole terminal, and comes back after endwin; what it
+    // last drew is not what the terminal shows, so it starts from a clear.
+    void curses_clear() {
+        ::clearok(curscr, TRUE);
+        refresh();
+        writer_.cleared();
+        curses_told_ = false;
+    }
+
+    // Curses resets the terminal's attributes when it ends (endwin), but only
+    // when it knows they are set: it is told so, without a byte sent.
+    void tell_curses_attributes_set() {
+        if (curses_told_ || !writer_.attributes_set()) return;
+        ::vid_puts(A_BOLD, static_cast<NCURSES_PAIRS_T>(mode_ == ColourMode::mono ? 0 : 1), nullptr,
+                   [](int c) { return c; });
+        curses_told_ = true;
     }
 
     // Shows what changed in the text buffer since the last look.
@@ -340,7 +370,7 @@ private:
                 erase();
                 mvaddstr(0, 0, small_notice);
                 set_cursor_mode(0);
-                refresh();
+                curses_clear();
                 small_ = true;
             }
             return;
@@ -349,32 +379,21 @@ private:
             small_ = false;
             full_ = true;
         }
-        bool changed = full_;
         if (full_) {
             erase();
-            ::clearok(curscr, TRUE);
+            curses_clear();
+            writer_.set_size(rows, cols);
         }
-        for (int i = 0; i < screen_cells; ++i) {
-            if (full_ || video_[static_cast<std::size_t>(i)] != shadow_[static_cast<std::size_t>(i)]) {
-                put_cell(i);
-                shadow_[static_cast<std::size_t>(i)] = video_[static_cast<std::size_t>(i)];
-                changed = true;
-            }
-        }
-        full_ = false;
         const bool on_screen = cursor_row() >= 0 && cursor_row() < screen_rows && cursor_col() >= 0 &&
                                cursor_col() < screen_cols;
         const int want = cursor_visible() && on_screen ? (cursor_start_line() <= 2 ? 2 : 1) : 0;
-        if (want != cursor_mode_) changed = true;
-        set_cursor_mode(want);
-        if (want != 0 && (cursor_row() != drawn_row_ || cursor_col() != drawn_col_)) changed = true;
-        if (!changed) return;
-        if (want != 0) {
-            move(cursor_row(), cursor_col());
-            drawn_row_ = cursor_row();
-            drawn_col_ = cursor_col();
-        }
-        refresh();
+        if (want == 0) set_cursor_mode(0);
+        std::string out = writer_.update(video_.data(), shadow_.data(), full_);
+        full_ = false;
+        if (want != 0) out += writer_.move_to(cursor_row(), cursor_col());
+        write_all(tty_out, out.data(), out.size());
+        if (want != 0) set_cursor_mode(want);
+        tell_curses_attributes_set();
     }
 
     void drain_wake_pipe() {
@@ -423,7 +442,9 @@ private:
         pending_.erase(0, d.consumed);
         esc_wait_ = d.wait_ms;
         for (const InputEvent& e : d.events) {
-            if (!e.is_mouse) {
+            if (e.is_identity) {
+                take_identity(e.identity);
+            } else if (!e.is_mouse) {
                 keys_.push_back(e.key);
             } else if (mouse_reporting) {
                 std::uint16_t bits = 0;
@@ -431,6 +452,37 @@ private:
                 mouse_event(s, bits);
             }
         }
+    }
+
+    // The terminal said who it is. GNU screen does not pass the Alt mode on
+    // to the terminal it runs in, and before 5.0 it holds a lone Esc back
+    // for as long as mouse reporting is on.
+    void take_identity(TerminalIdentity id) {
+        identity_pending_ = false;
+        if (id.type != gnu_screen_type) return;
+        if (active_ && !inside_gnu_screen) write_all(tty_out, screen_alt_escape_on, sizeof screen_alt_escape_on - 1);
+        inside_gnu_screen = 1;
+        if (!holds_lone_esc_with_mouse(id)) return;
+        mouse_refused_ = true;
+        if (mouse_reporting && active_) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+        mouse_reporting = 0;
+    }
+
+    // An answer still to come would land in the shell: wait a little for it.
+    void await_identity() {
+        const std::uint32_t give_up = millis() + 200;
+        while (identity_pending_) {
+            const auto left = static_cast<std::int32_t>(give_up - millis());
+            pollfd fd{tty_in, POLLIN, 0};
+            if (left <= 0 || ::poll(&fd, 1, left) <= 0 || !(fd.revents & POLLIN)) break;
+            char buf[256];
+            ssize_t got = ::read(tty_in, buf, sizeof buf);
+            if (got <= 0) break;
+            pending_.append(buf, static_cast<std::size_t>(got));
+            last_input_ = millis();
+            decode();
+        }
+        identity_pending_ = false;
     }
 
     SCREEN* screen_;
@@ -445,11 +497,14 @@ private:
     bool full_ = true;
     bool small_ = false;
     int cursor_mode_ = -1;
-    int drawn_row_ = -1, drawn_col_ = -1;
+    FrameWriter writer_;
+    bool curses_told_ = false;
     std::string pending_;
     std::uint32_t last_input_ = 0;
     int esc_wait_ = -1;
     std::deque<KeyPair> keys_;
+    bool identity_pending_ = false;
+    bool mouse_refused_ = false;
 };
 
 void restore_at_exit() {
@@ -529,10 +584,22 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
     const ColourMode mode = colour_mode(::tigetnum(const_cast<char*>("colors")),
                                         ::tigetnum(const_cast<char*>("pairs")), no_color);
     const TermFamily family = term_family(term);
+    modes_on_length = modes_off_length = 0;
+    inside_gnu_screen = 0;
+    append(modes_on, modes_on_length, cap_bytes("smkx"));
+    if (family == TermFamily::xterm) {
+        append(modes_on, modes_on_length, alt_escape_on);
+        append(modes_off, modes_off_length, alt_escape_off);
+    }
+    append(modes_off, modes_off_length, cap_bytes("rmkx"));
+    write_all(tty_out, modes_on, modes_on_length);
     const bool mouse = has_cap("kmous") && family != TermFamily::linux_console;
 
     auto machine = std::make_unique<TerminalPc>(screen, family, utf8, mode, mouse);
     running = machine.get();
+    // Only GNU screen needs to be known by its answer; it runs with TERM=screen... or sets STY.
+    const char* sty = std::getenv("STY");
+    if (std::strncmp(term, "screen", 6) == 0 || (sty != nullptr && *sty != '\0')) machine->request_identity();
     static bool at_exit_set = false;
     if (!at_exit_set) {
         std::atexit(restore_at_exit);

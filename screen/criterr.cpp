@@ -49,9 +49,11 @@ platform::CriticalAnswer critical_error_handler(int device_code) {
     put_text(18, 8, alert_back, alert_fg, "   (Q)uit  ABORT program and return to DOS");
 
     // Any way of leaving the field ends the input; only the first character counts.
+    // Black on the monochrome highlight (black too) would hide the question: normal video there.
+    const attr_word prompt_fore = video_segment == 0xB800 ? 0x0000 : 0x0700;
     char answer[3] = "";
-    edit_field(20, 8, "    (R)etry, (F)ail, or (Q)uit?   ", 0x0000, hilite_back, 2, hilite_fore, answer, force_upper,
-               1, 0, 0);
+    edit_field(20, 8, "    (R)etry, (F)ail, or (Q)uit?   ", prompt_fore, hilite_back, 2, hilite_fore, answer,
+               force_upper, 1, 0, 0);
 
     restore_area(save_top, save_left, save_bottom, save_right, saved);
     switch (answer[0]) {

@@ -65,10 +65,7 @@ struct Field {
             error_box(20, 40, "   Number Required   ", "num_req");
             return;
         }
-        if (ch >= 0x41 && ch <= 0x7E) {
-            if (flags & force_upper) ch &= static_cast<unsigned char>(~0x20);
-            if (flags & force_lower) ch |= 0x20;
-        }
+        ch = field_char(ch, flags);
         work[static_cast<std::size_t>(pos)] = static_cast<char>(ch);
         typed = true;
         platform::pc().write_at_cursor(ch, echo_attr, 1);
@@ -128,6 +125,14 @@ struct Field {
 };
 
 }  // namespace
+
+unsigned char field_char(unsigned char ch, int flags) {
+    if (ch >= 0x41 && ch <= 0x7E) {
+        if (flags & force_upper) ch &= static_cast<unsigned char>(~0x20);
+        if (flags & force_lower) ch |= 0x20;
+    }
+    return ch;
+}
 
 int edit_field(int row, int column, const char* prompt, attr_word prompt_fore, attr_word back, int width,
                attr_word field_fore, char* value, int flags, int edit, int framed, int save_under) {

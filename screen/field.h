@@ -17,3 +17,7 @@ constexpr int switch_num_lock = 0x80;
 // bytes at least) receives the text on every exit from editing.
 int edit_field(int row, int column, const char* prompt, attr_word prompt_fore, attr_word back, int width,
                attr_word field_fore, char* value, int flags, int edit, int framed, int save_under);
+
+// What a typed character (0x20-0x7E) becomes in a field with these flags:
+// force_upper clears bit 0x20 of 0x41-0x7E, force_lower sets it.
+unsigned char field_char(unsigned char ch, int flags);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/datadir.h"
 #include "platform/pc.h"
 #include "screen/boxes.h"
 
@@ -113,6 +114,7 @@ HelpPage gather_help(std::string_view index, std::string_view text, const char* 
         for (std::size_t i = begin; i < end; ++i) {
             const char byte = text[i];
             if (byte == '\n') {
+                // The hint line follows the last line feed, at the latest on the bottom frame.
                 if (started && line < help_lines) ++line;
                 column = 0;
                 started = true;
@@ -124,7 +126,7 @@ HelpPage gather_help(std::string_view index, std::string_view text, const char* 
             if (column < help_line_width) ++column;
         }
     }
-    page.last_line = std::min(line, help_lines - 1);
+    page.last_line = line;
     return page;
 }
 
@@ -139,12 +141,17 @@ std::string printer_destination() {
 int show_help(const char* help_key, int save_under, attr_word back, attr_word fore, int pause_seconds, int page,
               int page_count) {
     auto& machine = platform::pc();
-    const std::string text_path = machine.search_path("help.dbb");
+    // After the current directory and PATH, the installation's own copy.
+    auto find_help_file = [&machine](const char* name) {
+        std::string path = machine.search_path(name);
+        return path.empty() ? platform::installed_data_file(name) : path;
+    };
+    const std::string text_path = find_help_file("help.dbb");
     if (text_path.empty()) {
         error_box(15, 3, "help.dbb cannot be found, set path to ostrel.exe directory", nullptr);
         return 0;
     }
-    const std::string index_path = machine.search_path("help.ix");
+    const std::string index_path = find_help_file("help.ix");
     if (index_path.empty()) {
         error_box(15, 3, "help.ix cannot be found, set path to ostrel.exe directory", nullptr);
         return 0;

@@ -25,7 +25,9 @@ extern char print_destination[10];
 
 // One gathered window: 17 lines of 63 characters each, NUL-terminated, and
 // the 0-based index of the line into which the last line feed led (0 when
-// nothing was gathered). Text past the 63rd column or the 17th line is dropped.
+// nothing was gathered): 17 after a 17th line that ends with a line feed,
+// the window's bottom frame, never more. Text past the 63rd column or the
+// 17th line is dropped.
 struct HelpPage {
     char lines[help_lines][help_line_width + 1];
     int last_line;

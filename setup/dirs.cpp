@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/pc.h"
@@ -44,6 +45,9 @@ void go_to_dos() {
     set_cursor_visible(1);
     // The shell inherits it; it stays set for the rest of the run.
     ::setenv("PROMPT", "Exit to Return-$p$g", 1);
+    // A Unix shell has no EXIT command of its own: say how to come back.
+    std::fputs("Type exit to return to setup.\n", stdout);
+    std::fflush(stdout);
     platform::SpawnResult run = platform::pc().run_shell();
     if (run.error == ENOMEM)
         error_box(12, 20, "Command.com: Not enough memory available to run", "out_mem");
@@ -71,6 +75,17 @@ void offer_creation(const char* slot) {
             error_box(20, 5, (level + " directory is incorrect OR drive specified does not exist").c_str(),
                       "no_dir_pth");
     }
+}
+
+// The edited slot's row, in the screen colours, as a commit would store the
+// slot: the field came back over the older text, which must not show through.
+void show_slot(int slot) {
+    char committed[dir_slot_size];
+    std::memcpy(committed, settings.acct_dir[slot], dir_slot_size);
+    commit_slot(committed);
+    // The field's 60 columns and the one a backslash put in front of a full field reaches.
+    committed[dir_field_width + 1] = '\0';
+    put_text(slot + first_slot_row, field_column, screen_bg, screen_fg, committed);
 }
 
 }  // namespace
@@ -115,7 +130,7 @@ void account_dirs_screen() {
         last_key = edit_field(s + first_slot_row, label_column, slot_label(s).c_str(), label_fg, hilite_back,
                               dir_field_width, hilite_fore, slot, slot_flags, 1, 0, 1);
         complete_drive_form(slot);
-        put_text(s + first_slot_row, field_column, screen_bg, screen_fg, slot);
+        show_slot(s);
 
         if (last_key == key_f3) {
             go_to_dos();

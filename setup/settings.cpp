@@ -20,7 +20,9 @@ namespace {
 int settings_handle = -1;
 std::string settings_path;
 
-constexpr const char* not_found_message = "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n";
+constexpr const char* not_found_message =
+    "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n"
+    "To make a fresh one here: setupdbt new setup.dbt\n";
 
 // Reports a failed system call at `site` and ends the program without the shut-down.
 [[noreturn]] void fail_at(int site, int error_number) {
@@ -30,12 +32,17 @@ constexpr const char* not_found_message = "\n\nsetup.dbt cannot be found, set pa
 }
 }  // namespace
 
-void load_settings() {
+bool open_settings_file(const std::string& path) {
     auto& pc = platform::pc();
     // A second run in the same process (the tests) starts from a fresh handle.
     if (settings_handle >= 0) pc.dos_close(settings_handle);
-    settings_handle = -1;
+    settings_handle = pc.dos_open(path, platform::OpenMode::read_write);
+    settings_path = path;
+    return settings_handle >= 0;
+}
 
+void load_settings() {
+    auto& pc = platform::pc();
     settings_path = pc.search_path("setup.dbt");
     if (settings_path.empty()) {
         // The console message must reach a plain terminal, not the program's screen.
@@ -44,19 +51,18 @@ void load_settings() {
         std::fflush(stdout);
         pc.terminate(1);
     }
-    settings_handle = pc.dos_open(settings_path, platform::OpenMode::read_write);
-    if (settings_handle < 0) fail_at(955, errno);
+    if (!open_settings_file(settings_path)) fail_at(955, errno);
     // A short file is fine: the bytes it lacks keep their zero.
     if (pc.dos_read(settings_handle, &settings, sizeof settings) < 0) fail_at(960, errno);
 }
 
-void save_settings() {
+bool save_settings() {
     auto& pc = platform::pc();
     // After a failed seek the write would land behind the record and leave a
     // file of two records, so nothing is written then.
-    if (pc.dos_seek(settings_handle, 0) < 0) return;
-    if (pc.dos_write(settings_handle, &settings, sizeof settings) < 0) return;
-    pc.dos_sync(settings_handle);
+    if (pc.dos_seek(settings_handle, 0) < 0) return false;
+    if (pc.dos_write(settings_handle, &settings, sizeof settings) < 0) return false;
+    return pc.dos_sync(settings_handle) == 0;
 }
 
 void reload_settings() {

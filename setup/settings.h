@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #pragma pack(push, 1)
 struct SettingsRecord {
@@ -48,6 +49,11 @@ static_assert(offsetof(SettingsRecord, reserved_2) == 1253);
 extern SettingsRecord settings;
 
 void load_settings();
-void save_settings();
+// Takes `path` as the settings file, opened for reading and writing (never
+// created); false, with errno set, when it does not open.
+bool open_settings_file(const std::string& path);
+// Writes the record to offset 0 of the settings file and flushes it to the
+// disk: false, with errno set, when that failed. The screens do not look.
+bool save_settings();
 void reload_settings();
 void report_internal_error(int site, int error_number);

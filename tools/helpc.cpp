@@ -16,10 +16,11 @@
 //   - page lines hold printable ASCII without '~' and no tabs, at most 63
 //     characters each.
 // A help key gathers every topic whose key begins with it ("no_dir" also
-// shows "no_dir_pth", after a blank line), and the window has 17 lines, the
-// last one after the text taken by the hint line; so the pages that a key
-// gathers may have at most 16 lines together, blank lines between them
-// counted. The compiler refuses a source that breaks any of these rules.
+// shows "no_dir_pth", after a blank line), and the window has 17 lines (the
+// hint line goes after the text, on the bottom frame after a 17th line); so
+// the pages that a key gathers may have at most 17 lines together, blank
+// lines between them counted. The compiler refuses a source that breaks any
+// of these rules.
 //
 // What it writes:
 //   help.dbb  one block per topic, laid end to end in source order:
@@ -41,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "program.h"
 #include "screen/help.h"
 
 namespace {
@@ -124,9 +126,9 @@ std::vector<std::string> window_of(const std::vector<Topic>& topics, const std::
 void check_windows(const std::vector<Topic>& topics) {
     for (const Topic& t : topics) {
         const auto lines = window_of(topics, t.key);
-        if (lines.size() > static_cast<std::size_t>(help_lines - 1))
+        if (lines.size() > static_cast<std::size_t>(help_lines))
             throw SourceError{t.line, "help key \"" + t.key + "\" gathers " + std::to_string(lines.size()) +
-                                          " lines; at most " + std::to_string(help_lines - 1) + " fit"};
+                                          " lines; at most " + std::to_string(help_lines) + " fit"};
     }
 }
 
@@ -197,10 +199,15 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::cerr << "usage: helpc SOURCE HELP.DBB HELP.IX [KEY...]\n";
-        return 2;
-    }
+    constexpr const char* usage_text =
+        "usage: helpc SOURCE HELP.DBB HELP.IX [KEY...]\n"
+        "Compiles the help pages in SOURCE into the help files HELP.DBB and HELP.IX;\n"
+        "fails when a KEY has no page or a page does not fit the help window.\n";
+    if (argc == 2)
+        if (int status = standard_option(argv[1], "helpc", usage_text); status >= 0) return status;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-') return usage_error(usage_text);
+    if (argc < 4) return usage_error(usage_text);
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::cerr << "helpc: cannot read " << argv[1] << "\n";

@@ -1,15 +1,22 @@
 // keytest: shows the key codes and clicks that the screen library receives
 // from this terminal, exactly as setup would get them. Each key read by
-// get_key adds "key 0x%03X", each click "click row %d column %d", newest at
-// the bottom of the box. Ctrl-C (key 3) ends it. On a Linux console the box
-// also names the keys of the screens that the keymap in force cannot send.
-#include <algorithm>
+// get_key adds "key 0x%03X" and the key's name, each click "click row %d
+// column %d", newest at the bottom of the box; the box also shows TERM and
+// the terminal family the input decoder reads it as. With --log FILE every
+// line is appended to FILE as it is shown, for a bug report. Ctrl-C (key 3)
+// ends it. On a Linux console the box also names the keys of the screens that
+// the keymap in force cannot send.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/terminal.h"
+#include "program.h"
 #include "screen/screen.h"
 
 namespace {
@@ -18,9 +25,15 @@ constexpr int top = 2, left = 16, bottom = 23, right = 64;
 constexpr int width = right - left - 3;  // text inside the frame
 constexpr attr_word back = 0x1000, fore = 0x0F00, text_fore = 0x0E00;
 
-int list_top = top + 3;  // under the title, the notes and their rule
+int list_top = top + 4;  // under the title, the notes and their rule
 int list_rows = bottom - list_top;
 std::deque<std::string> lines;
+std::FILE* log_file = nullptr;
+
+constexpr const char* usage_text =
+    "usage: keytest [--log FILE] [--help | --version]\n"
+    "Shows the key codes and clicks that setup's screen library receives from\n"
+    "this terminal. Ctrl-C ends it.\n";
 
 // The keys the screens use: F1-F10 and Shift-F1..F10 (pick lists), Ctrl-F1..F7
 // (colours), Alt-F1 (help), Shift-Tab (back a field).
@@ -29,48 +42,45 @@ bool screens_use(int key) {
            (key >= key_ctrl_f1 && key < key_ctrl_f1 + 7) || key == key_alt_f1 || key == key_shift_tab;
 }
 
-// "Shift-F9 Shift-F10 Ctrl-F1..F7 Alt-F1": runs of three or more keys shortened.
+// "Shift-Tab Shift-F9 Shift-F10 Ctrl-F1..F7": keys in code order, a run of
+// three or more function keys with the same modifier shortened.
 std::string key_list(const std::vector<int>& keys) {
-    struct Group { int first; const char* name; };
-    static const Group groups[] = {{key_f1, ""}, {key_shift_f1, "Shift-"}, {key_ctrl_f1, "Ctrl-"}, {key_alt_f1, "Alt-"}};
+    auto modifier = [](const std::string& name) { return name.substr(0, name.rfind('-') + 1); };
     std::string out;
-    auto add = [&out](const std::string& word) { out += (out.empty() ? "" : " ") + word; };
-    for (const Group& g : groups) {
-        for (int f = 0; f < 10; ++f) {
-            auto has = [&](int n) { return std::count(keys.begin(), keys.end(), g.first + n) > 0; };
-            if (!has(f)) continue;
-            int last = f;
-            while (last + 1 < 10 && has(last + 1)) ++last;
-            const std::string first_name = std::string(g.name) + "F" + std::to_string(f + 1);
-            if (last - f >= 2) {
-                add(first_name + "..F" + std::to_string(last + 1));
-                f = last;
-            } else {
-                add(first_name);
-            }
+    for (std::size_t i = 0; i < keys.size();) {
+        const std::string first = platform::key_name(keys[i]);
+        std::size_t end = i + 1;
+        while (end < keys.size() && keys[end] == keys[end - 1] + 1 &&
+               modifier(platform::key_name(keys[end])) == modifier(first))
+            ++end;
+        out += (out.empty() ? "" : " ") + first;
+        if (end - i >= 3) {
+            const std::string last = platform::key_name(keys[end - 1]);
+            out += ".." + last.substr(modifier(last).size());
+        } else {
+            end = i + 1;
         }
+        i = end;
     }
-    if (std::count(keys.begin(), keys.end(), key_shift_tab)) add("Shift-Tab");
     return out;
 }
 
-// The notes under the title: what this console's keymap cannot send.
-std::vector<std::string> notes() {
+// The lines under the title: the terminal, and what a console's keymap cannot send.
+std::vector<std::string> notes(const std::string& terminal) {
     const platform::ConsoleKeys* console = platform::console_keymap_keys();
-    if (!console) return {};
+    if (!console) return {terminal};
     std::vector<int> missing;
     for (int key : console->cannot_send)
         if (screens_use(key)) missing.push_back(key);
-    if (missing.empty()) return {"This console's keymap sends every key."};
-    return {"This console's keymap cannot send:", "  " + key_list(missing)};
+    if (missing.empty()) return {terminal, "This console's keymap sends every key."};
+    return {terminal, "This console's keymap cannot send:", "  " + key_list(missing)};
 }
 
-void draw_frame() {
+void draw_frame(const std::vector<std::string>& text) {
     clear_screen();
     draw_box(top, left, bottom, right, back, frame_double, fore, 1);
     put_text(top, left + 18, back, fore, " Key tester ");
     put_text(top + 1, left + 2, back, fore, "Press keys or click; Ctrl-C ends.");
-    const std::vector<std::string> text = notes();
     for (std::size_t i = 0; i < text.size(); ++i)
         put_text(top + 2 + static_cast<int>(i), left + 2, back, fore, text[i].substr(0, width).c_str());
     const int rule = top + 2 + static_cast<int>(text.size());
@@ -89,15 +99,35 @@ void show_lines() {
     }
 }
 
-void add_line(const std::string& line) {
+void add_line(const std::string& line, bool to_log = true) {
     lines.push_back(line);
     if (lines.size() > static_cast<std::size_t>(list_rows)) lines.pop_front();
     show_lines();
+    if (log_file == nullptr || !to_log) return;
+    std::fprintf(log_file, "%s\n", line.c_str());
+    if (std::fflush(log_file) != 0) {
+        const std::string why = std::strerror(errno);
+        std::fclose(log_file);
+        log_file = nullptr;
+        add_line("log not written: " + why, false);
+    }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc && log_file == nullptr) {
+            log_file = std::fopen(argv[++i], "a");
+            if (log_file == nullptr) {
+                std::fprintf(stderr, "keytest: cannot open %s: %s\n", argv[i], std::strerror(errno));
+                return 1;
+            }
+        } else {
+            if (int status = standard_option(argv[i], "keytest", usage_text); status >= 0) return status;
+            return usage_error(usage_text);  // an option this loop does not take
+        }
+    }
     std::string error;
     auto machine = platform::start_terminal(error);
     if (!machine) {
@@ -109,16 +139,24 @@ int main() {
     set_fixed_attributes();
     set_cursor_visible(0);
     mouse_start();
-    draw_frame();
+    const char* term = std::getenv("TERM");  // start_terminal() refuses to start without it
+    const std::string terminal = std::string("TERM=") + term + " (" +
+                                 platform::family_name(platform::term_family(term)) + " family)";
+    const std::vector<std::string> text = notes(terminal);
+    draw_frame(text);
     show_lines();
+    if (log_file != nullptr) {
+        for (const std::string& note : text) std::fprintf(log_file, "%s\n", note.c_str());
+        std::fflush(log_file);
+    }
 
-    char line[48];
+    char line[64];
     for (;;) {
         int row, column;
         if (key_waiting()) {
             int key = get_key();
             if (key == 3) break;
-            std::snprintf(line, sizeof line, "key 0x%03X", key);
+            std::snprintf(line, sizeof line, "key 0x%03X  %s", key, platform::key_name(key).c_str());
             add_line(line);
         } else if (take_click(row, column)) {
             std::snprintf(line, sizeof line, "click row %d column %d", row, column);
@@ -130,5 +168,6 @@ int main() {
     machine->restore_video_mode();
     mouse_stop();
     set_cursor_visible(1);
+    if (log_file != nullptr) std::fclose(log_file);
     return 0;
 }

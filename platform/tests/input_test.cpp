@@ -24,7 +24,7 @@ std::vector<int> keys(const std::string& bytes, TermFamily family = TermFamily::
     auto d = decode_input(bytes, 1000, 25, family, true, rows);
     EXPECT_EQ(d.consumed, bytes.size()) << "bytes left over";
     for (auto& e : d.events)
-        if (!e.is_mouse) out.push_back(code(e.key));
+        if (!e.is_mouse && !e.is_identity) out.push_back(code(e.key));
     return out;
 }
 
@@ -80,6 +80,21 @@ const std::vector<Row> common_keys = {
     {"Shift-Tab", "\x1B[Z", 0x20F},
 };
 
+// Shift, Ctrl and Alt with each navigation key in xterm's form (tmux, VS Code,
+// kitty and GNU screen pass these on as they are). Shift gives the plain code.
+const std::vector<Row> xterm_modified_navigation = {
+    {"Shift-Home", "\x1B[1;2H", 0x247},  {"Ctrl-Home", "\x1B[1;5H", 0x277},  {"Alt-Home", "\x1B[1;3H", 0x297},
+    {"Shift-Up", "\x1B[1;2A", 0x248},    {"Ctrl-Up", "\x1B[1;5A", 0x28D},    {"Alt-Up", "\x1B[1;3A", 0x298},
+    {"Shift-PgUp", "\x1B[5;2~", 0x249},  {"Ctrl-PgUp", "\x1B[5;5~", 0x284},  {"Alt-PgUp", "\x1B[5;3~", 0x299},
+    {"Shift-Left", "\x1B[1;2D", 0x24B},  {"Ctrl-Left", "\x1B[1;5D", 0x273},  {"Alt-Left", "\x1B[1;3D", 0x29B},
+    {"Shift-Right", "\x1B[1;2C", 0x24D}, {"Ctrl-Right", "\x1B[1;5C", 0x274}, {"Alt-Right", "\x1B[1;3C", 0x29D},
+    {"Shift-End", "\x1B[1;2F", 0x24F},   {"Ctrl-End", "\x1B[1;5F", 0x275},   {"Alt-End", "\x1B[1;3F", 0x29F},
+    {"Shift-Down", "\x1B[1;2B", 0x250},  {"Ctrl-Down", "\x1B[1;5B", 0x291},  {"Alt-Down", "\x1B[1;3B", 0x2A0},
+    {"Shift-PgDn", "\x1B[6;2~", 0x251},  {"Ctrl-PgDn", "\x1B[6;5~", 0x276},  {"Alt-PgDn", "\x1B[6;3~", 0x2A1},
+    {"Shift-Ins", "\x1B[2;2~", 0x252},   {"Ctrl-Ins", "\x1B[2;5~", 0x292},   {"Alt-Ins", "\x1B[2;3~", 0x2A2},
+    {"Shift-Del", "\x1B[3;2~", 0x253},   {"Ctrl-Del", "\x1B[3;5~", 0x293},   {"Alt-Del", "\x1B[3;3~", 0x2A3},
+};
+
 }  // namespace
 
 TEST(InputDecoder, XtermFamily) {
@@ -94,6 +109,25 @@ TEST(InputDecoder, XtermFamily) {
         {"F11", "\x1B[23~", 0x285}, {"F12", "\x1B[24~", 0x286},
         {"Alt-F1 as Esc prefix", "\x1B\x1BOP", 0x268}, {"Alt-F5 as Esc prefix", "\x1B\x1B[15~", 0x26C},
         {"Meta-F1 (9)", "\x1B[1;9P", 0x268}, {"old Shift-F1", "\x1BO2P", 0x254},
+    });
+    check(TermFamily::xterm, xterm_modified_navigation);
+    // Keypad transmit mode (smkx): cursor keys in SS3 form, the keypad in application form.
+    check(TermFamily::xterm, {
+        {"keypad 0", "\x1BOp", '0'}, {"keypad 9", "\x1BOy", '9'}, {"keypad Enter", "\x1BOM", 13},
+        {"keypad +", "\x1BOk", '+'}, {"keypad .", "\x1BOn", '.'},
+    });
+}
+
+// st sends editing commands for the editing keys while keypad transmit is off
+// (ESC [ P is its Delete, not F1); with it on, the xterm forms above.
+TEST(InputDecoder, StKeypadLocalEditingKeys) {
+    check(TermFamily::xterm, {
+        {"Delete", "\x1B[P", 0x253},      {"Insert", "\x1B[4h", 0x252},     {"Shift-Insert", "\x1B[4l", 0x252},
+        {"Ctrl-Insert", "\x1B[L", 0x292}, {"Shift-Delete", "\x1B[2K", 0x253}, {"Ctrl-End", "\x1B[J", 0x275},
+        {"Shift-End", "\x1B[K", 0x24F},   {"Shift-Home", "\x1B[2J", 0x247}, {"Home", "\x1B[H", 0x247},
+        {"End", "\x1B[4~", 0x24F},        {"Alt-Delete", "\x1B\x1B[P", 0x2A3},
+        // Parameters still make ESC [ P a function key.
+        {"Shift-F1", "\x1B[1;2P", 0x254}, {"Ctrl-F1", "\x1B[1;5P", 0x25E},
     });
 }
 
@@ -129,13 +163,25 @@ TEST(InputDecoder, Rxvt) {
         rows.push_back({"Ctrl-F", std::string("\x1B[") + numbers[f] + "^", 0x25E + f});
         rows.push_back({"Alt-F", std::string("\x1B\x1B[") + numbers[f] + "~", 0x268 + f});
     }
-    rows.push_back({"Home", "\x1B[7~", 0x247});
-    rows.push_back({"End", "\x1B[8~", 0x24F});
-    rows.push_back({"Shift-Up", "\x1B[a", 0x248});
-    rows.push_back({"Ctrl-Left", "\x1BOd", 0x273});
-    rows.push_back({"Shift-PgUp", "\x1B[5$", 0x249});
     rows.push_back({"F11", "\x1B[23$", 0x287});  // rxvt's Shift-F11: only '$' tells it from Shift-F1
     check(TermFamily::rxvt, rows);
+    // Navigation keys: '$' Shift, '^' Ctrl, Esc before the key for Alt; arrows
+    // with Shift as ESC [ a-d and with Ctrl as ESC O a-d.
+    check(TermFamily::rxvt, {
+        {"Home", "\x1B[7~", 0x247},         {"Shift-Home", "\x1B[7$", 0x247},    {"Ctrl-Home", "\x1B[7^", 0x277},
+        {"Alt-Home", "\x1B\x1B[7~", 0x297}, {"End", "\x1B[8~", 0x24F},          {"Shift-End", "\x1B[8$", 0x24F},
+        {"Ctrl-End", "\x1B[8^", 0x275},     {"Alt-End", "\x1B\x1B[8~", 0x29F},   {"Shift-PgUp", "\x1B[5$", 0x249},
+        {"Ctrl-PgUp", "\x1B[5^", 0x284},    {"Alt-PgUp", "\x1B\x1B[5~", 0x299},  {"Shift-PgDn", "\x1B[6$", 0x251},
+        {"Ctrl-PgDn", "\x1B[6^", 0x276},    {"Alt-PgDn", "\x1B\x1B[6~", 0x2A1},  {"Shift-Ins", "\x1B[2$", 0x252},
+        {"Ctrl-Ins", "\x1B[2^", 0x292},     {"Alt-Ins", "\x1B\x1B[2~", 0x2A2},   {"Shift-Del", "\x1B[3$", 0x253},
+        {"Ctrl-Del", "\x1B[3^", 0x293},     {"Alt-Del", "\x1B\x1B[3~", 0x2A3},   {"Shift-Up", "\x1B[a", 0x248},
+        {"Ctrl-Up", "\x1BOa", 0x28D},       {"Alt-Up", "\x1B\x1B[A", 0x298},     {"Shift-Down", "\x1B[b", 0x250},
+        {"Ctrl-Down", "\x1BOb", 0x291},     {"Alt-Down", "\x1B\x1B[B", 0x2A0},   {"Shift-Right", "\x1B[c", 0x24D},
+        {"Ctrl-Right", "\x1BOc", 0x274},    {"Alt-Right", "\x1B\x1B[C", 0x29D},  {"Shift-Left", "\x1B[d", 0x24B},
+        {"Ctrl-Left", "\x1BOd", 0x273},     {"Alt-Left", "\x1B\x1B[D", 0x29B},
+        // Keypad transmit: Alt with a cursor key in SS3 form, the keypad in application form.
+        {"Alt-Up transmit", "\x1B\x1BOA", 0x298}, {"keypad 5", "\x1BOu", '5'},
+    });
 }
 
 TEST(InputDecoder, GnuScreen) {
@@ -147,7 +193,32 @@ TEST(InputDecoder, GnuScreen) {
         {"Home", "\x1B[1~", 0x247}, {"End", "\x1B[4~", 0x24F}, {"Up", "\x1BOA", 0x248},
         // Modified function keys come through from the outer terminal.
         {"Shift-F1", "\x1B[1;2P", 0x254}, {"Ctrl-F7", "\x1B[18;5~", 0x264}, {"Alt-F1", "\x1B[1;3P", 0x268},
+        // Keypad local mode.
+        {"Up local", "\x1B[A", 0x248}, {"Left local", "\x1B[D", 0x24B},
     });
+    // Modified navigation keys come through from the outer terminal too.
+    check(TermFamily::xterm, xterm_modified_navigation);
+}
+
+TEST(InputDecoder, TerminalIdentityAnswers) {
+    auto d = decode_input("\x1B[>83;40900;0c", 0, 25, TermFamily::xterm, true);
+    ASSERT_EQ(d.events.size(), 1u);
+    ASSERT_TRUE(d.events[0].is_identity);
+    EXPECT_EQ(d.events[0].identity.type, 83);
+    EXPECT_EQ(d.events[0].identity.version, 40900);
+    // Half an answer waits for the rest; an Esc typed just before it stays an Esc.
+    EXPECT_EQ(decode_input("\x1B[>83;409", 0, 25, TermFamily::xterm, true).consumed, 0u);
+    d = decode_input("\x1B\x1B[>84;0;0c", 0, 25, TermFamily::xterm, true);
+    ASSERT_EQ(d.events.size(), 2u);
+    EXPECT_EQ(code(d.events[0].key), 27);
+    EXPECT_TRUE(d.events[1].is_identity);
+
+    using platform::holds_lone_esc_with_mouse;
+    EXPECT_TRUE(holds_lone_esc_with_mouse({83, 40900}));   // GNU screen 4.9.0
+    EXPECT_TRUE(holds_lone_esc_with_mouse({83, 40801}));
+    EXPECT_FALSE(holds_lone_esc_with_mouse({83, 50000}));  // 5.0 lets it go after maptimeout
+    EXPECT_FALSE(holds_lone_esc_with_mouse({84, 0}));      // tmux
+    EXPECT_FALSE(holds_lone_esc_with_mouse({41, 379}));    // xterm
 }
 
 TEST(InputDecoder, LinuxConsole) {
@@ -304,7 +375,9 @@ TEST(MouseDriver, ReportsBecomeDriverStateAndEvents) {
         {"right press", {0, 0, 0}, {0, 0, 2, false, false}, {2, 0, 0}, 8},
         {"right press with left held", {1, 0, 0}, {0, 0, 2, false, false}, {3, 0, 0}, 8},
         {"move", {1, 0, 0}, {1, 1, 3, true, false}, {0, 8, 8}, 1},
-        {"drag with left", {0, 0, 0}, {1, 1, 0, true, false}, {1, 8, 8}, 1},
+        {"drag with left held", {1, 0, 0}, {1, 1, 0, true, false}, {1, 8, 8}, 1},
+        {"motion naming a button never pressed", {0, 0, 0}, {1, 1, 0, true, false}, {0, 8, 8}, 1},
+        {"motion with no button after a lost release", {1, 0, 0}, {1, 1, 3, true, false}, {0, 8, 8}, 1},
         {"bottom right", {0, 0, 0}, {79, 24, 3, true, false}, {0, 632, 192}, 1},
         {"outside 80 x 25", {0, 0, 0}, {120, 40, 3, true, false}, {0, 632, 192}, 1},
         {"X10 release", {1, 0, 0}, {0, 0, 3, false, true}, {0, 0, 0}, 4},
@@ -317,4 +390,64 @@ TEST(MouseDriver, ReportsBecomeDriverStateAndEvents) {
         EXPECT_EQ(s.y, r.after.y) << r.name;
         EXPECT_EQ(bits, r.bits) << r.name;
     }
+}
+
+// What the driver holds after each report a real terminal sends. A left button
+// held (1) after a motion report is a click in the cell the pointer reached.
+TEST(MouseDriver, ButtonsHeldOverEachTerminalsReports) {
+    auto x10 = [](int b, int col, int row) {
+        return std::string("\x1B[M") + char(32 + b) + char(32 + col) + char(32 + row);
+    };
+    struct SequenceRow {
+        const char* name;
+        std::string bytes;
+        std::vector<int> buttons;  // after each report; wheel reports make none
+    };
+    const std::vector<SequenceRow> rows = {
+        {"xterm click, then moves", "\x1B[<0;10;5M\x1B[<0;10;5m\x1B[<35;11;5M\x1B[<35;12;5M", {1, 0, 0, 0}},
+        {"xterm drag", "\x1B[<0;10;5M\x1B[<32;11;5M\x1B[<32;12;6M\x1B[<0;12;6m\x1B[<35;13;6M", {1, 1, 1, 0, 0}},
+        {"xterm release without press", "\x1B[<0;10;5m\x1B[<35;11;5M", {0, 0}},
+        {"xterm wheel between press and release", "\x1B[<0;10;5M\x1B[<64;10;5M\x1B[<65;10;5M\x1B[<0;10;5m", {1, 0}},
+        {"xterm right drag", "\x1B[<2;10;5M\x1B[<34;11;5M\x1B[<2;11;5m", {2, 2, 0}},
+        {"urxvt moves before any press", "\x1B[<31;15;8M\x1B[<31;16;8M", {0, 0}},
+        // urxvt names the last button pressed in every later motion report.
+        {"urxvt click, then moves", "\x1B[<0;20;8M\x1B[<0;20;8m\x1B[<32;23;8M\x1B[<32;24;8M", {1, 0, 0, 0}},
+        {"urxvt drag", "\x1B[<0;25;8M\x1B[<32;34;10M\x1B[<0;34;10m\x1B[<32;40;10M", {1, 1, 0, 0}},
+        {"urxvt right click, then moves", "\x1B[<2;40;10M\x1B[<2;40;10m\x1B[<34;48;8M", {2, 0, 0}},
+        {"urxvt wheel, then moves", "\x1B[<64;40;10M\x1B[<32;41;10M", {0}},
+        {"tmux click, then moves (SGR)", "\x1B[<0;5;5M\x1B[<0;5;5m\x1B[<35;6;5M", {1, 0, 0}},
+        {"tmux click, then moves (X10)", x10(0, 5, 5) + x10(3, 5, 5) + x10(35, 6, 5), {1, 0, 0}},
+        {"tmux drag (X10)", x10(0, 5, 5) + x10(32, 6, 5) + x10(3, 6, 5), {1, 1, 0}},
+        {"X10 motion claiming a button never pressed", x10(32, 6, 5) + x10(32, 7, 5), {0, 0}},
+        {"X10 wheel", x10(64, 6, 5) + x10(35, 7, 5), {0}},
+    };
+    for (const SequenceRow& r : rows) {
+        auto d = decode_input(r.bytes, 0, 25, TermFamily::xterm, true);
+        EXPECT_EQ(d.consumed, r.bytes.size()) << r.name;
+        platform::MouseState state;
+        std::vector<int> held;
+        for (const auto& e : d.events) {
+            if (!e.is_mouse) continue;
+            std::uint16_t bits = 0;
+            state = platform::apply_mouse(state, e.mouse, bits);
+            held.push_back(state.buttons);
+        }
+        EXPECT_EQ(held, r.buttons) << r.name;
+    }
+}
+
+TEST(KeyNames, EachKindOfKey) {
+    const std::vector<std::pair<int, const char*>> rows = {
+        {0x23B, "F1"},         {0x244, "F10"},         {0x285, "F11"},       {0x254, "Shift-F1"},
+        {0x264, "Ctrl-F7"},    {0x268, "Alt-F1"},      {0x28C, "Alt-F12"},   {0x223, "Alt-H"},
+        {0x22D, "Alt-X"},      {0x21E, "Alt-A"},       {0x210, "Alt-Q"},     {0x232, "Alt-M"},
+        {0x278, "Alt-1"},      {0x281, "Alt-0"},       {0x248, "Up"},        {0x251, "PgDn"},
+        {0x247, "Home"},       {0x24F, "End"},         {0x277, "Ctrl-Home"}, {0x275, "Ctrl-End"},
+        {0x28D, "Ctrl-Up"},    {0x2A3, "Alt-Del"},     {0x252, "Ins"},       {0x20F, "Shift-Tab"},
+        {0x20E, "Alt-Backspace"}, {0x203, "Ctrl-@"},   {0x2FF, "scan code 0xFF"},
+        {0x01B, "Esc"},        {0x00D, "Enter"},       {0x009, "Tab"},       {0x008, "Backspace"},
+        {0x020, "Space"},      {0x003, "Ctrl-C"},      {0x061, "a"},         {0x041, "A"},
+        {0x07E, "~"},          {0x08A, "character 0x8A"}, {0x07F, "character 0x7F"}, {0x01C, "character 0x1C"},
+    };
+    for (const auto& [code, name] : rows) EXPECT_EQ(platform::key_name(code), name) << std::hex << code;
 }

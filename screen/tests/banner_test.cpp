@@ -93,7 +93,7 @@ TEST_F(Banner, LongPathsAreShortenedInTheMiddle) {
     ::setenv("PATH", (dir.cwd() + "/" + deep).c_str(), 1);
     file_banner(20, 35, 0, 0x0700, "setup.dbt");
     const std::string shown = banner(20, 35);
-    ASSERT_EQ(shown.size(), 46u);  // up to column 80 and not one further
+    ASSERT_EQ(shown.size(), 45u);  // up to column 79: column 80 is the frame's
     EXPECT_EQ(shown.substr(0, 9), "[ File = ");
     EXPECT_EQ(shown.substr(9, 5), dir.cwd().substr(0, 5));
     EXPECT_NE(shown.find("..."), std::string::npos);
@@ -107,7 +107,7 @@ TEST_F(Banner, CurrentDirectoryBannerIsShortenedToo) {
     std::filesystem::current_path(dir.path() / deep);
     cwd_file_banner(20, 35, 0, 0x0700, "setup.dbt");
     const std::string shown = banner(20, 35);
-    ASSERT_EQ(shown.size(), 46u);
+    ASSERT_EQ(shown.size(), 45u);
     EXPECT_EQ(shown.substr(0, 12), "< File =   /");
     EXPECT_NE(shown.find("..."), std::string::npos);
     EXPECT_EQ(shown.substr(shown.size() - 12), "/setup.dbt >");
@@ -122,8 +122,30 @@ TEST_F(Banner, RootDirectoryHasOneSeparator) {
 
 TEST_F(Banner, BannerNearTheRowsEndIsCut) {
     cwd_file_banner(20, 75, 0, 0x0700, "setup.dbt");
-    EXPECT_EQ(pc.text(20, 75, 6), "< File");
+    EXPECT_EQ(pc.text(20, 75, 6), "< Fil.");
     EXPECT_EQ(pc.row_text(21), std::string(80, '.'));
+}
+
+// Where there is little room, the middle of the path goes and the name stays.
+TEST_F(Banner, ShortenedBannerKeepsTheNameAndTheFramesEdge) {
+    const std::string deep = "a_rather_long_directory_name/another_long_directory_name";
+    std::filesystem::create_directories(dir.path() / deep);
+    std::filesystem::current_path(dir.path() / deep);
+    // (column, how the banner ends): from column 50 an even split would cut into the name.
+    for (auto [column, ending] : {std::pair{35, "..._name/setup.dbt >"}, std::pair{50, ".../setup.dbt >"}}) {
+        SCOPED_TRACE(column);
+        pc.fill(0x1FBA);  // a frame's right edge in every cell
+        cwd_file_banner(20, column, 0, 0x0700, "setup.dbt");
+        const std::string shown = pc.text(20, column, 80 - column);
+        EXPECT_EQ(shown.substr(0, 12), "< File =   /") << shown;
+        const std::string end = ending;
+        EXPECT_EQ(shown.substr(shown.size() - end.size()), end) << shown;
+        EXPECT_EQ(pc.cell(20, 80), 0x1FBA);
+    }
+    // From column 1 there is no frame to keep: the banner may use column 80.
+    pc.fill(0x1FBA);
+    cwd_file_banner(20, 1, 0, 0x0700, "setup.dbt");
+    EXPECT_EQ(pc.text(20, 78, 3), "t >");
 }
 
 }  // namespace

@@ -145,13 +145,39 @@ TEST_F(CriticalTest, BoxLayout) {
     EXPECT_EQ(pc.cursor_col(), 42);
 }
 
-TEST_F(CriticalTest, TakesTheFixedAttributesFromTheAdapter) {
-    video_segment = 0xB000;  // monochrome: reverse video box, normal video field
+struct Adapter {
+    const char* name;
+    std::uint16_t segment;
+    std::uint8_t box, prompt, field;
+};
+
+class CriticalAdapters : public CriticalTest, public ::testing::WithParamInterface<Adapter> {};
+
+// The box in the adapter's fixed attributes, and no text of it drawn in an
+// attribute that shows nothing (the same colour for foreground and background).
+TEST_P(CriticalAdapters, EveryTextShows) {
+    const Adapter& a = GetParam();
+    video_segment = a.segment;
     alert_back = hilite_back = hilite_fore = 0;
+    pc.fill(0x0720);
     EXPECT_THROW(critical_error_handler(10), platform::ScriptDry);
-    EXPECT_EQ(pc.attr(11, 10), (0x7000 | alert_fg) >> 8);
-    EXPECT_EQ(pc.attr(20, 43), 0x07);
+    EXPECT_EQ(pc.attr(11, 10), a.box);
+    EXPECT_EQ(pc.text(20, 8, 34), "    (R)etry, (F)ail, or (Q)uit?   ");
+    EXPECT_EQ(pc.attr(20, 8), a.prompt);
+    EXPECT_EQ(pc.attr(20, 12), a.prompt);
+    EXPECT_EQ(pc.attr(20, 43), a.field);
+    for (int r = 10; r <= 22; ++r)
+        for (int c = 5; c <= 60; ++c) {
+            const int ch = pc.ch(r, c);
+            if (ch == 0x00 || ch == ' ') continue;
+            EXPECT_NE(pc.attr(r, c) & 0x0F, (pc.attr(r, c) >> 4) & 0x07) << "row " << r << ", column " << c;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CriticalAdapters,
+                         ::testing::Values(Adapter{"Colour", 0xB800, 0x4F, 0x70, 0x74},
+                                           Adapter{"Monochrome", 0xB000, 0x7F, 0x07, 0x07}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CriticalTest, AnswerIsShownInCapitals) {
     pc.key('r');

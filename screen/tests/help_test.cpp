@@ -99,14 +99,16 @@ TEST(GatherHelp, LinesPastTheSeventeenthAreDropped) {
     const auto got = text_of(page);
     ASSERT_EQ(got.size(), 17u);
     EXPECT_EQ(got[16], "line 17");
-    EXPECT_EQ(page.last_line, 16);
+    EXPECT_EQ(page.last_line, 17);  // the bottom frame, never further
 }
 
-TEST(GatherHelp, SixteenLinesLeaveTheSeventeenthForTheHint) {
-    std::vector<std::string> lines(16, "text");
-    HelpFiles files;
-    files.page("k", lines);
-    EXPECT_EQ(gather(files, "k").last_line, 16);
+TEST(GatherHelp, TheHintFollowsTheLastLineFeedUpToTheBottomFrame) {
+    for (int n : {16, 17}) {
+        HelpFiles files;
+        files.page("k", std::vector<std::string>(static_cast<std::size_t>(n), "text"));
+        EXPECT_EQ(gather(files, "k").last_line, n);
+        EXPECT_EQ(text_of(gather(files, "k")).size(), static_cast<std::size_t>(n));
+    }
 }
 
 struct DamageCase {
@@ -123,7 +125,7 @@ TEST_P(DamagedHelp, GivesAWindowAndNoMore) {
     const HelpPage page = gather_help(c.index, c.text, "k");
     EXPECT_EQ(text_of(page), c.lines);
     EXPECT_GE(page.last_line, 0);
-    EXPECT_LE(page.last_line, 16);
+    EXPECT_LE(page.last_line, 17);
 }
 
 const std::string block = std::string("\x02\x00\x00\nabc\n", 8) + std::string(6, '\x1A');  // 14 bytes
@@ -217,11 +219,26 @@ struct HintCase {
 class HintRow : public Help, public ::testing::WithParamInterface<HintCase> {};
 
 TEST_P(HintRow, FollowsTheLastLineFeed) {
+    fill_pattern();
+    const auto before = snapshot();
     HelpFiles().topic("k", GetParam().body).write(dir.path());
-    pc.key(key_esc);
-    help("k");
-    EXPECT_EQ(pc.text(GetParam().row, 5, 55), raw_hint());
-    EXPECT_EQ(picture(22, 3, 22, 68)[0], "+" + std::string(64, '=') + "+");  // the frame stays whole
+    EXPECT_THROW(help("k", 1), platform::ScriptDry);  // the window as it waits for a key
+    const int row = GetParam().row;
+    EXPECT_EQ(pc.text(row, 5, 55), raw_hint());
+    // Every text line above the hint stays readable.
+    for (int r = 5; r < row; ++r) {
+        const std::string line = "line " + std::to_string(r - 4);
+        EXPECT_EQ(pc.text(r, 4, static_cast<int>(line.size()) + 1), line + " ") << r;
+    }
+    // The frame around the hint is whole; below the window only its shadow.
+    EXPECT_EQ(picture(22, 3, 22, 4)[0], "+=");
+    EXPECT_EQ(picture(22, 60, 22, 68)[0], "========+");
+    const auto after = snapshot();
+    for (int r = 23; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+            const auto i = static_cast<std::size_t>((r - 1) * 80 + c - 1);
+            EXPECT_EQ(after[i], r == 23 && c >= 5 && c <= 70 ? 0 : before[i]) << r << "," << c;
+        }
 }
 
 std::string lines_of(int n, bool last_line_feed) {
@@ -234,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HintRow,
                          ::testing::Values(HintCase{"SixteenLines", lines_of(16, true), 21},
                                            HintCase{"ThreeLines", lines_of(3, true), 8},
                                            HintCase{"NoLineFeedAtTheEnd", lines_of(3, false), 7},
-                                           HintCase{"SeventeenLines", lines_of(17, true), 21},
-                                           HintCase{"ThirtyLines", lines_of(30, true), 21}),
+                                           HintCase{"SeventeenLines", lines_of(17, true), 22},
+                                           HintCase{"SeventeenLinesNoLineFeedAtTheEnd", lines_of(17, false), 21},
+                                           HintCase{"ThirtyLines", lines_of(30, true), 22}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Help, SaveUnderRestoresTheScreen) {

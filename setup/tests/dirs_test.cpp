@@ -113,6 +113,57 @@ TEST_F(DirsTest, DriveFormIsCompletedOnLeavingTheField) {
     EXPECT_EQ(memory_slot(0), "C:\\ACCOUNT" + std::string(51, ' '));
 }
 
+// After a slot is left its row shows what a commit would store: its text,
+// then blanks to the end of the field; nothing of the text it had before.
+struct EditedRow {
+    const char* name;
+    std::string before;
+    std::vector<int> keys;
+    std::string row;  // columns 11-71
+};
+
+class EditedSlotRow : public DirsTest, public ::testing::WithParamInterface<EditedRow> {};
+
+TEST_P(EditedSlotRow, ShowsWhatACommitStores) {
+    const EditedRow& c = GetParam();
+    std::memcpy(record.acct_dir[0], c.before.c_str(), std::min<std::size_t>(c.before.size() + 1, 70));
+    std::vector<int> keys = c.keys;
+    keys.push_back(key_enter);  // leaves slot 01; slot 02 waits
+    screen_after(keys);
+    EXPECT_EQ(pc.text(5, 11, 61), c.row + std::string(61 - c.row.size(), ' '));
+    EXPECT_EQ(pc.attr(5, 11), (screen_bg | screen_fg) >> 8);
+    EXPECT_EQ(pc.attr(5, 70), (screen_bg | screen_fg) >> 8);
+}
+
+std::vector<int> dels_then(int dels, const std::string& text) {
+    std::vector<int> keys(static_cast<std::size_t>(dels), key_del);
+    for (char ch : text) keys.push_back(ch);
+    return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditedSlotRow,
+    ::testing::Values(
+        EditedRow{"LongPathEditedShort", "C:\\" + std::string(66, 'Q'), dels_then(60, "c:short"), "C:\\SHORT"},
+        EditedRow{"DeletionsInAFullField", "C:\\DATA\\" + std::string(52, 'B'),
+                  [] {
+                      std::vector<int> keys(8, key_right);
+                      keys.insert(keys.end(), 4, key_del);
+                      return keys;
+                  }(),
+                  "C:\\DATA\\" + std::string(48, 'B')},
+        EditedRow{"BackspaceNearTheEndOfAFullField", "C:\\" + std::string(57, 'Z'),
+                  [] {
+                      std::vector<int> keys(59, key_right);
+                      keys.push_back(key_backspace);
+                      return keys;
+                  }(),
+                  "C:\\" + std::string(56, 'Z')},
+        EditedRow{"TabShownAsTheCommitsBlank", "C:\\X\tY", {}, "C:\\X Y"},
+        EditedRow{"FullFieldWithItsBackslash", "", dels_then(0, "c:" + std::string(58, 'a')),
+                  "C:\\" + std::string(58, 'A')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DirsTest, HelpKeysEditTheSameSlotAgain) {
     write_help_file("cre_acct_dirs");
     for (int help : {key_alt_h, key_alt_f1}) {

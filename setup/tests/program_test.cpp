@@ -90,6 +90,18 @@ TEST_F(Program, MainMenuIsDrawnInTheRecordColours) {
     EXPECT_EQ(pc->attr(20, 35), 0x1F);
 }
 
+// A deep directory makes the banner shorten; the frame's right edge stays.
+TEST_F(Program, LongDirectoryKeepsTheFrameWhole) {
+    const fs::path deep = work / "a_rather_long_directory_name" / "another_long_directory_name";
+    fs::create_directories(deep);
+    fs::current_path(deep);
+    write_file(deep / "setup.dbt", record_bytes(colour_record()));
+    run_until_waiting();
+    EXPECT_EQ(pc->text(20, 35, 11), "< File =   ");
+    EXPECT_EQ(pc->text(20, 68, 12), "/setup.dbt >");
+    EXPECT_EQ(pc->cell(20, 80), 0x1FBA);
+}
+
 TEST_F(Program, StartUpHandsOverTheAdapterColoursAndHooks) {
     SettingsRecord r = colour_record();
     r.printer_port = 5;
@@ -176,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Items, MenuHelp,
                                            HelpCase{4, key_alt_h, "set_acct_dirs"},
                                            HelpCase{5, key_alt_h, "set_chk_print"},
                                            HelpCase{6, key_alt_f1, "set_num_lock"},
-                                           HelpCase{7, key_alt_h, "set_exit"}));
+                                           HelpCase{7, key_alt_h, "set_exit"}),
+                         [](const auto& info) { return std::string(info.param.topic); });
 
 // ---- ways out -----------------------------------------------------------------
 
@@ -301,7 +314,9 @@ TEST_F(Program, MissingSettingsFileIsReportedOnTheConsole) {
     const int status = run();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n");
+    EXPECT_EQ(out,
+              "\n\nsetup.dbt cannot be found, set path to ostrel.exe directory\n"
+              "To make a fresh one here: setupdbt new setup.dbt\n");
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) ASSERT_EQ(pc->cell(r, c), 0) << r << "," << c;
 }

@@ -60,7 +60,7 @@ TEST_F(SettingsFile, SaveWritesEveryFieldAndKeepsReservedBytes) {
     settings.printer_port = 3;
     settings.serial_init = 0xE3;
     std::strcpy(settings.def_acct, "SHOP.DB");
-    save_settings();
+    EXPECT_TRUE(save_settings());
     Bytes expected = file;
     SettingsRecord r;
     std::memcpy(&r, file.data(), sizeof r);
@@ -105,7 +105,7 @@ TEST_P(SaveFault, RetryWritesTheWholeRecord) {
         settings.num_lock_on = 1;
         pc->fail_call(c.call, 1, c.err);
         answers = {platform::CriticalAnswer::retry};
-        save_settings();
+        EXPECT_TRUE(save_settings());
         EXPECT_EQ(asked, std::vector<int>{c.device_code});
         Bytes expected = file;
         expected.resize(sizeof(SettingsRecord), 0);
@@ -120,7 +120,9 @@ TEST_P(SaveFault, FailReturnsToTheCaller) {
     load(Bytes(10, 0x44));
     pc->fail_call(c.call, 1, c.err, true);
     answers = {platform::CriticalAnswer::fail};
-    save_settings();
+    // The caller hears of it, with the reason.
+    EXPECT_FALSE(save_settings());
+    EXPECT_EQ(errno, c.err);
     EXPECT_EQ(asked.size(), 1u);
     if (c.call == platform::FileCall::seek) {
         // Nothing may be written behind the record.

@@ -1,5 +1,5 @@
-// The `show` command of setupdbt: a settings file printed field by field,
-// in a file of its own so that a fuzz target can run it on any bytes. Every
+// The `show` command of setupdbt: a settings file printed field by field or
+// as JSON, in a file of its own so that a fuzz target can run it on any bytes. Every
 // byte of the file that is not plain ASCII text is printed as a number or as
 // \xNN, so nothing in the file can reach the terminal as a control code.
 #include "tools/setupdbt/show.h"
@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
+#include "setup/setting_text.h"
 #include "setup/settings.h"
 
 namespace {
@@ -50,24 +52,13 @@ std::string serial_text(std::uint16_t value) {
     return buf;
 }
 
-// Text up to its NUL inside `width` bytes, quoted; bytes outside ASCII print as \xNN.
+// Text up to its NUL inside `width` bytes, quoted.
 // Trailing blanks are left out: a committed directory slot is padded with them.
 std::string quoted(const char* text, std::size_t width) {
     std::size_t n = 0;
     while (n < width && text[n] != '\0') ++n;
     while (n > 0 && text[n - 1] == ' ') --n;
-    std::string s = "\"";
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            s += static_cast<char>(c);
-        } else {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\x%02X", c);
-            s += esc;
-        }
-    }
-    return s + "\"";
+    return quote(std::string_view(text, n), false);
 }
 
 std::string code_bytes(const std::uint8_t* codes) {
@@ -91,28 +82,53 @@ std::string code_bytes(const std::uint8_t* codes) {
 
 }  // namespace
 
-int show_settings_file(const char* path, std::FILE* out) {
+std::string quote(std::string_view text, bool json) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (json && (c == '"' || c == '\\')) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, json ? "\\u%04X" : "\\x%02X", c);
+            out += esc;
+        }
+    }
+    return out + "\"";
+}
+
+bool read_record(const char* path, SettingsRecord& r, std::size_t& got, bool& longer) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) {
         std::fprintf(stderr, "setupdbt: %s: %s\n", path, std::strerror(errno));
-        return 1;
+        return false;
     }
-    SettingsRecord r{};
-    std::size_t got = 0;
+    r = SettingsRecord{};
+    got = 0;
     while (got < sizeof r) {
         ssize_t n = ::read(fd, reinterpret_cast<char*>(&r) + got, sizeof r - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             std::fprintf(stderr, "setupdbt: %s: %s\n", path, std::strerror(errno));
             ::close(fd);
-            return 1;
+            return false;
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     char extra;
-    const bool longer = got == sizeof r && ::read(fd, &extra, 1) == 1;
+    longer = got == sizeof r && ::read(fd, &extra, 1) == 1;
     ::close(fd);
+    return true;
+}
+
+int show_settings_file(const char* path, std::FILE* out) {
+    SettingsRecord r;
+    std::size_t got;
+    bool longer;
+    if (!read_record(path, r, got, longer)) return 1;
 
     std::fprintf(out, "file:             %s\n", path);
     if (got < sizeof r)
@@ -151,3 +167,17 @@ int show_settings_file(const char* path, std::FILE* out) {
     return 0;
 }
 
+
+int show_settings_json(const char* path, std::FILE* out) {
+    SettingsRecord r;
+    std::size_t got;
+    bool longer;
+    if (!read_record(path, r, got, longer)) return 1;
+    const auto& names = setting_names();
+    std::fprintf(out, "{\n");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::fprintf(out, "  \"%s\": %s%s\n", names[i].c_str(), quote(*get_setting(r, names[i]), true).c_str(),
+                     i + 1 < names.size() ? "," : "");
+    std::fprintf(out, "}\n");
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The settings record by name, as text: every setting's name (the record's
+// field names, the directory slots as acct_dir.1 to acct_dir.15), its value
+// written out, and a value read back into the record's bytes the way the
+// setup screen that edits the field would store it. A value that get_setting
+// writes, set_setting takes back to the same bytes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/settings.h"
+
+// The sixteen colours of an attribute, by number: "black" ... "white".
+extern const char* const colour_names[16];
+
+// The names, in the record's order.
+const std::vector<std::string>& setting_names();
+
+// The value of setting `name`; nothing for a name that is not a setting.
+// Text fields are their bytes up to the NUL, as they stand.
+std::optional<std::string> get_setting(const SettingsRecord& record, std::string_view name);
+
+// Stores `value` into setting `name`. An empty result means done; otherwise
+// it says why the name or the value was refused, and the record is unchanged.
+std::string set_setting(SettingsRecord& record, std::string_view name, std::string_view value);

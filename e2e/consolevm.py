@@ -275,14 +275,8 @@ class ConsoleVM:
         return "\n".join(text[i:i + 80] for i in range(0, len(text), 80))
 
     def wait_screen(self, predicate, what="the awaited screen", timeout=COMMAND_TIMEOUT, console=1):
-        deadline = time.monotonic() + timeout
-        while True:
-            s = self.screen(console)
-            if predicate(s):
-                return s
-            if time.monotonic() > deadline:
-                raise VMError("the console never showed %s; it shows:\n%s" % (what, s))
-            time.sleep(POLL_INTERVAL)
+        return harness.poll_until(lambda: self.screen(console), predicate, timeout,
+                                  lambda s: "the console never showed %s; it shows:\n%s" % (what, s))
 
     def sendkey(self, name):
         """One key through the monitor, in QEMU's names: "f1", "shift-f3", "alt-tab"."""

@@ -4,6 +4,9 @@
 // with loadkeys).
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "platform/keymap.h"
 
 namespace console_keymaps {
@@ -35,27 +38,26 @@ inline std::array<std::uint16_t, platform::keymap_keys> row(int first_fn, std::u
 
 constexpr std::uint16_t tab = 0x0009, meta_tab = 0x0809, hole = 0x0200;
 
+// A keymap from its tables plain, Shift, Ctrl and Alt, with the kernel's strings.
+inline platform::ConsoleKeymap keymap(std::initializer_list<std::array<std::uint16_t, platform::keymap_keys>> tables) {
+    platform::ConsoleKeymap k;
+    std::copy(tables.begin(), tables.end(), k.entries.begin());
+    k.strings = kernel_strings();
+    return k;
+}
+
 // Shift+Fn is F(n+10), Ctrl+Fn is Fn, Alt+Fn switches to console n; Shift-Tab
 // is Tab, Alt-Tab Esc Tab.
 inline platform::ConsoleKeymap builtin() {
-    platform::ConsoleKeymap k;
-    k.entries[platform::table_plain] = row(0x100, 0x108, 0x109, tab);
-    k.entries[platform::table_shift] = row(0x10A, 0x112, 0x113, tab);
-    k.entries[platform::table_ctrl] = row(0x100, 0x108, 0x109, hole);
-    k.entries[platform::table_alt] = row(0x500, 0x508, 0x509, meta_tab);
-    k.strings = kernel_strings();
-    return k;
+    return keymap({row(0x100, 0x108, 0x109, tab), row(0x10A, 0x112, 0x113, tab), row(0x100, 0x108, 0x109, hole),
+                   row(0x500, 0x508, 0x509, meta_tab)});
 }
 
 // Shift+F1..F8 are F13..F20 and Shift+F9, F10 are F21, F22, Ctrl+Fn is
 // F(n+24): those have no strings. Shift-Tab and Alt-Tab are both Esc Tab.
 inline platform::ConsoleKeymap distribution() {
-    platform::ConsoleKeymap k;
-    k.entries[platform::table_plain] = row(0x100, 0x108, 0x109, tab);
-    k.entries[platform::table_shift] = row(0x10C, 0x11E, 0x11F, meta_tab);
-    k.entries[platform::table_ctrl] = row(0x122, 0x12A, 0x12B, tab);
-    k.entries[platform::table_alt] = row(0x500, 0x508, 0x509, meta_tab);
-    k.strings = kernel_strings();
+    platform::ConsoleKeymap k = keymap({row(0x100, 0x108, 0x109, tab), row(0x10C, 0x11E, 0x11F, meta_tab),
+                                        row(0x122, 0x12A, 0x12B, tab), row(0x500, 0x508, 0x509, meta_tab)});
     for (int i = 30; i < 60; ++i) k.strings[i] = "";
     return k;
 }

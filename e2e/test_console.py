@@ -56,7 +56,10 @@ def build_dir():
 class ConsoleTest(unittest.TestCase):
     def boot(self, keymap_text=None):
         files = {"/bin/keytest": harness.program("keytest"), "/bin/setup": harness.program("setup"),
-                 "/home/setup.dbt": make_record()}
+                 "/home/setup.dbt": make_record(),
+                 # A user without privileges: reading the keymap needs none.
+                 "/etc/passwd": b"root:x:0:0::/:/bin/sh\nclerk:x:1000:1000::/tmp:/bin/sh\n",
+                 "/etc/group": b"root:x:0:\nclerk:x:1000:\n"}
         for name in ("help.dbb", "help.ix"):
             path = os.path.join(build_dir(), "help", name)
             if os.path.exists(path):
@@ -76,11 +79,13 @@ class ConsoleTest(unittest.TestCase):
             vm.run("loadkeys -C /dev/tty1 /keymap")
         return vm
 
-    def start(self, vm, program, title):
+    def start(self, vm, program, title, user=None):
         # The console has no alternate screen: what the last program drew is still there.
         vm.run("printf '\\033[H\\033[2J' >/dev/tty1")
-        vm.run("cd /home && TERM=linux TERMINFO=/usr/share/terminfo setsid -c %s </dev/tty1 >/dev/tty1 2>/tmp/err &"
-               % program)
+        command = "TERM=linux TERMINFO=/usr/share/terminfo setsid -c %s" % program
+        if user:
+            command = "su %s -c '%s'" % (user, command)
+        vm.run("cd /home && %s </dev/tty1 >/dev/tty1 2>/tmp/err &" % command)
         return vm.wait_screen(lambda s: title in s, title)
 
     def codes(self, screen):
@@ -119,7 +124,8 @@ class ConsoleTest(unittest.TestCase):
 
     def test_builtin_keymap(self):
         vm = self.boot()
-        self.start(vm, "/bin/keytest", "Key tester")
+        self.start(vm, "/bin/keytest", "Key tester", user="clerk")
+        self.assertEqual(vm.run("stat -c %u /proc/$(pidof keytest)")[0].strip(), b"1000")
         screen = self.check_keys(vm, BUILTIN_KEYS)
         self.assertIn("cannot send:", screen)
         self.assertIn("Shift-Tab Ctrl-F1..F7 Alt-F1", screen)

@@ -139,6 +139,19 @@ class WaitTimeout(AssertionError):
     pass
 
 
+def poll_until(read, predicate, timeout, failure):
+    """Calls read() until predicate holds for what it gives, and returns that; at the
+    deadline raises WaitTimeout with the text failure(last value)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = read()
+        if predicate(value):
+            return value
+        if time.monotonic() > deadline:
+            raise WaitTimeout(failure(value))
+        time.sleep(POLL_INTERVAL)
+
+
 class Session:
     """One program running in a fresh tmux server at 80 x 25 (by default)."""
 
@@ -223,25 +236,13 @@ class Session:
 
     def wait_for(self, pattern, timeout=DEFAULT_TIMEOUT, regex=False):
         """Waits until the screen shows `pattern` (text, or a regex); returns the screen."""
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if (re.search(pattern, screen) if regex else pattern in screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise WaitTimeout("screen never showed %r; it shows:\n%s" % (pattern, screen))
-            time.sleep(POLL_INTERVAL)
+        return poll_until(self.screen, lambda screen: re.search(pattern, screen) if regex else pattern in screen,
+                          timeout, lambda screen: "screen never showed %r; it shows:\n%s" % (pattern, screen))
 
     def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
         """Waits until predicate(screen) is true."""
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen()
-            if predicate(screen):
-                return screen
-            if time.monotonic() > deadline:
-                raise WaitTimeout("never %s; the screen shows:\n%s" % (what, screen))
-            time.sleep(POLL_INTERVAL)
+        return poll_until(self.screen, predicate, timeout,
+                          lambda screen: "never %s; the screen shows:\n%s" % (what, screen))
 
     def pane(self, fmt):
         """A tmux format of the pane, e.g. "#{alternate_on}"."""
@@ -346,8 +347,9 @@ class TestCase(unittest.TestCase):
         self._tmp.cleanup()
 
 
-def main():
-    """Takes name=path arguments into PROGRAMS, then runs the tests of the calling module."""
+def main(exit=True):
+    """Takes name=path arguments into PROGRAMS, then runs the tests of the calling module;
+    without `exit`, returns unittest's program (its result in .result)."""
     rest = [sys.argv[0]]
     for arg in sys.argv[1:]:
         name, sep, path = arg.partition("=")
@@ -355,10 +357,10 @@ def main():
             PROGRAMS[name] = path
         else:
             rest.append(arg)
-    unittest.main(module="__main__", argv=rest)
+    return unittest.main(module="__main__", argv=rest, exit=exit)
 
 
-__all__ = ["Session", "TestCase", "WaitTimeout", "program", "process_gone", "run_dir", "main"]
+__all__ = ["Session", "TestCase", "WaitTimeout", "poll_until", "program", "process_gone", "run_dir", "main"]
 
 if __name__ == "__main__" and sys.argv[1:2] == ["--watchdog"]:
     _watchdog(int(sys.argv[2]), sys.argv[3])

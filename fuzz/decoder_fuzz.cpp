@@ -5,13 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
+
+// Rows as a console keymap gives them: one a prefix of another, one without a key.
+const std::vector<platform::KeyRow> console_rows = {
+    {"\x1B[23~", 0x254}, {"\x1B[2", 0x255}, {"\x1B\t", 0}, {"\x1B[[A", 0x23B}};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const auto family = static_cast<platform::TermFamily>(data[0] % 3);
     const bool utf8 = (data[0] & 4) != 0;
+    const std::vector<platform::KeyRow>* rows = (data[0] & 8) ? &console_rows : nullptr;
     const std::size_t chunk = 1 + data[1] % 16;  // bytes per read
     data += 2;
     size -= 2;
@@ -21,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < size; at += chunk) {
         pending.append(reinterpret_cast<const char*>(data + at), std::min(chunk, size - at));
         const int since = data[at] % 40;  // milliseconds since the read, around the 25 ms wait
-        platform::Decoded d = platform::decode_input(pending, since, 25, family, utf8);
+        platform::Decoded d = platform::decode_input(pending, since, 25, family, utf8, rows);
         if (d.consumed > pending.size()) __builtin_trap();
         if (since >= 25 && d.consumed != pending.size()) __builtin_trap();
         for (const auto& e : d.events) {
@@ -32,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         pending.erase(0, d.consumed);
     }
-    platform::Decoded last = platform::decode_input(pending, 1000, 25, family, utf8);
+    platform::Decoded last = platform::decode_input(pending, 1000, 25, family, utf8, rows);
     if (last.consumed != pending.size()) __builtin_trap();
     return 0;
 }

@@ -342,6 +342,23 @@ Parse parse_escape(std::string_view s, TermFamily family, bool forced) {
     return found(1, char_key(27));
 }
 
+// The longest row of the console's keymap at the start of `s`; unknown when none
+// is there, incomplete while `s` may still grow into one.
+Parse keymap_row(std::string_view s, const std::vector<KeyRow>& rows, bool forced) {
+    const KeyRow* best = nullptr;
+    bool partial = false;
+    for (const KeyRow& r : rows) {
+        if (s.substr(0, r.bytes.size()) == r.bytes) {
+            if (!best || r.bytes.size() > best->bytes.size()) best = &r;
+        } else if (s.size() < r.bytes.size() && std::string_view(r.bytes).substr(0, s.size()) == s) {
+            partial = true;
+        }
+    }
+    if (partial && !forced) return need_more();
+    if (!best) return {};
+    return best->code ? found(best->bytes.size(), key_pair(best->code)) : ignored(best->bytes.size());
+}
+
 // One UTF-8 character as code page 437, or nothing when it has no place there.
 Parse parse_utf8(std::string_view s, bool forced) {
     unsigned char b = static_cast<unsigned char>(s[0]);
@@ -387,7 +404,8 @@ int esc_delay_from(const char* escdelay) {
     return 25;
 }
 
-Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_ms, TermFamily family, bool utf8) {
+Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_ms, TermFamily family, bool utf8,
+                     const std::vector<KeyRow>* console_rows) {
     Decoded d;
     const bool forced = ms_since_input >= esc_delay_ms;
     std::size_t pos = 0;
@@ -395,8 +413,10 @@ Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_m
         std::string_view rest = bytes.substr(pos);
         unsigned char b = static_cast<unsigned char>(rest[0]);
         Parse p;
-        if (b == 0x1B) p = parse_escape(rest, family, forced);
-        else if (b >= 0x80 && utf8) p = parse_utf8(rest, forced);
+        if (b == 0x1B) {
+            if (console_rows) p = keymap_row(rest, *console_rows, forced);
+            if (p.status == Parse::unknown) p = parse_escape(rest, family, forced);
+        } else if (b >= 0x80 && utf8) p = parse_utf8(rest, forced);
         else if (b == 0x7F) p = found(1, char_key(8));
         else if (b == 0) p = found(1, ext(0x03));  // Ctrl-@ on the PC
         else p = found(1, char_key(b));

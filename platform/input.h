@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keymap.h"
 #include "platform/pc.h"
 
 namespace platform {
@@ -66,8 +67,9 @@ struct Decoded {
 // Decodes `bytes`; `ms_since_input` is the time since the last byte came.
 // An Esc that may start a sequence waits `esc_delay_ms` for the rest.
 // With `utf8`, characters are taken as UTF-8 and turned into code page 437.
+// `console_rows`, from a Linux console's keymap, come before the family's forms.
 Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_ms, TermFamily family,
-                     bool utf8);
+                     bool utf8, const std::vector<KeyRow>* console_rows = nullptr);
 
 // The driver's state after a report, and the event bits (mouse_moved,
 // mouse_left_pressed, ...) the driver would raise for it. Positions are in

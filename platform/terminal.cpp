@@ -1,7 +1,8 @@
 // The terminal backend. The text buffer is drawn through ncurses whenever
 // the program looks at the input or sleeps, and only the cells that changed
 // since the last look are handed to curses. Input is read from the terminal
-// by the backend and decoded by decode_input(); waits block in poll() on the
+// by the backend and decoded by decode_input(), on a Linux console with the
+// rows of its keymap read at start; waits block in poll() on the
 // terminal and on a self-pipe that signal handlers write to. The signal
 // handlers restore the terminal with prepared bytes and tcsetattr(), both
 // safe in a handler, so every way out leaves the terminal as it was found.
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -184,6 +186,7 @@ bool has_cap(const char* name) {
 
 class TerminalPc;
 TerminalPc* running = nullptr;
+std::optional<ConsoleKeys> console_keys_read;
 
 class TerminalPc final : public Pc {
 public:
@@ -434,7 +437,8 @@ private:
     void decode() {
         if (pending_.empty()) return;
         const int since = static_cast<int>(millis() - last_input_);
-        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_);
+        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_,
+                                 console_keys_read ? &console_keys_read->rows : nullptr);
         pending_.erase(0, d.consumed);
         esc_wait_ = d.wait_ms;
         for (const InputEvent& e : d.events) {
@@ -509,6 +513,8 @@ void restore_at_exit() {
 
 }  // namespace
 
+const ConsoleKeys* console_keymap_keys() { return console_keys_read ? &*console_keys_read : nullptr; }
+
 std::unique_ptr<Pc> start_terminal(std::string& error) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         error = "standard input and output must be a terminal";
@@ -537,6 +543,8 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
 
     tty_in = STDIN_FILENO;
     tty_out = STDOUT_FILENO;
+    console_keys_read.reset();
+    if (auto keymap = read_console_keymap(tty_in)) console_keys_read = console_keys(*keymap);
     if (::tcgetattr(tty_in, &shell_modes) != 0) {
         error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
         return nullptr;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/keymap.h"
 #include "platform/pc.h"
 
 namespace platform {
@@ -13,5 +14,9 @@ namespace platform {
 // raw input, the terminal restored on every way out). Null, with a message
 // for the user in `error`, when there is no terminal or TERM is unknown.
 std::unique_ptr<Pc> start_terminal(std::string& error);
+
+// On a Linux virtual console, the keys its keymap sends and cannot send, as
+// read at start; null on any other terminal.
+const ConsoleKeys* console_keymap_keys();
 
 }  // namespace platform

@@ -4,13 +4,15 @@
 // column %d", newest at the bottom of the box; the box also shows TERM and
 // the terminal family the input decoder reads it as. With --log FILE every
 // line is appended to FILE as it is shown, for a bug report. Ctrl-C (key 3)
-// ends it.
+// ends it. On a Linux console the box also names the keys of the screens that
+// the keymap in force cannot send.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/terminal.h"
@@ -20,11 +22,11 @@
 namespace {
 
 constexpr int top = 2, left = 16, bottom = 23, right = 64;
-constexpr int width = right - left - 3;          // text inside the frame
-constexpr int list_top = top + 4;                // under the title, the terminal line and the rule
-constexpr int list_rows = bottom - list_top;
+constexpr int width = right - left - 3;  // text inside the frame
 constexpr attr_word back = 0x1000, fore = 0x0F00, text_fore = 0x0E00;
 
+int list_top = top + 4;  // under the title, the notes and their rule
+int list_rows = bottom - list_top;
 std::deque<std::string> lines;
 std::FILE* log_file = nullptr;
 
@@ -33,13 +35,58 @@ constexpr const char* usage_text =
     "Shows the key codes and clicks that setup's screen library receives from\n"
     "this terminal. Ctrl-C ends it.\n";
 
-void draw_frame(const std::string& terminal) {
+// The keys the screens use: F1-F10 and Shift-F1..F10 (pick lists), Ctrl-F1..F7
+// (colours), Alt-F1 (help), Shift-Tab (back a field).
+bool screens_use(int key) {
+    return (key >= key_f1 && key < key_f1 + 10) || (key >= key_shift_f1 && key < key_shift_f1 + 10) ||
+           (key >= key_ctrl_f1 && key < key_ctrl_f1 + 7) || key == key_alt_f1 || key == key_shift_tab;
+}
+
+// "Shift-Tab Shift-F9 Shift-F10 Ctrl-F1..F7": keys in code order, a run of
+// three or more function keys with the same modifier shortened.
+std::string key_list(const std::vector<int>& keys) {
+    auto modifier = [](const std::string& name) { return name.substr(0, name.rfind('-') + 1); };
+    std::string out;
+    for (std::size_t i = 0; i < keys.size();) {
+        const std::string first = platform::key_name(keys[i]);
+        std::size_t end = i + 1;
+        while (end < keys.size() && keys[end] == keys[end - 1] + 1 &&
+               modifier(platform::key_name(keys[end])) == modifier(first))
+            ++end;
+        out += (out.empty() ? "" : " ") + first;
+        if (end - i >= 3) {
+            const std::string last = platform::key_name(keys[end - 1]);
+            out += ".." + last.substr(modifier(last).size());
+        } else {
+            end = i + 1;
+        }
+        i = end;
+    }
+    return out;
+}
+
+// The lines under the title: the terminal, and what a console's keymap cannot send.
+std::vector<std::string> notes(const std::string& terminal) {
+    const platform::ConsoleKeys* console = platform::console_keymap_keys();
+    if (!console) return {terminal};
+    std::vector<int> missing;
+    for (int key : console->cannot_send)
+        if (screens_use(key)) missing.push_back(key);
+    if (missing.empty()) return {terminal, "This console's keymap sends every key."};
+    return {terminal, "This console's keymap cannot send:", "  " + key_list(missing)};
+}
+
+void draw_frame(const std::vector<std::string>& text) {
     clear_screen();
     draw_box(top, left, bottom, right, back, frame_double, fore, 1);
     put_text(top, left + 18, back, fore, " Key tester ");
     put_text(top + 1, left + 2, back, fore, "Press keys or click; Ctrl-C ends.");
-    put_text(top + 2, left + 2, back, fore, terminal.substr(0, width).c_str());
-    for (int c = left + 1; c < right; ++c) screen_cell(top + 3, c) = static_cast<cell>(((back | fore) & 0xFF00) | 0xC4);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        put_text(top + 2 + static_cast<int>(i), left + 2, back, fore, text[i].substr(0, width).c_str());
+    const int rule = top + 2 + static_cast<int>(text.size());
+    for (int c = left + 1; c < right; ++c) screen_cell(rule, c) = static_cast<cell>(((back | fore) & 0xFF00) | 0xC4);
+    list_top = rule + 1;
+    list_rows = bottom - list_top;
 }
 
 void show_lines() {
@@ -95,10 +142,11 @@ int main(int argc, char** argv) {
     const char* term = std::getenv("TERM");  // start_terminal() refuses to start without it
     const std::string terminal = std::string("TERM=") + term + " (" +
                                  platform::family_name(platform::term_family(term)) + " family)";
-    draw_frame(terminal);
+    const std::vector<std::string> text = notes(terminal);
+    draw_frame(text);
     show_lines();
     if (log_file != nullptr) {
-        std::fprintf(log_file, "%s\n", terminal.c_str());
+        for (const std::string& note : text) std::fprintf(log_file, "%s\n", note.c_str());
         std::fflush(log_file);
     }
 

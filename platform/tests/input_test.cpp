@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/tests/console_keymaps.h"
 
 using platform::decode_input;
 using platform::TermFamily;
@@ -15,10 +16,12 @@ namespace {
 // The library key code of a decoded key: its character, or 0x200 + scan code.
 int code(const platform::KeyPair& k) { return k.ch != 0 ? k.ch : 0x200 | k.scan; }
 
+using Rows = std::vector<platform::KeyRow>;
+
 // Keys of `bytes` taken as a whole (no more input to come).
-std::vector<int> keys(const std::string& bytes, TermFamily family = TermFamily::xterm) {
+std::vector<int> keys(const std::string& bytes, TermFamily family = TermFamily::xterm, const Rows* rows = nullptr) {
     std::vector<int> out;
-    auto d = decode_input(bytes, 1000, 25, family, true);
+    auto d = decode_input(bytes, 1000, 25, family, true, rows);
     EXPECT_EQ(d.consumed, bytes.size()) << "bytes left over";
     for (auto& e : d.events)
         if (!e.is_mouse && !e.is_identity) out.push_back(code(e.key));
@@ -31,11 +34,12 @@ struct Row {
     int expected;
 };
 
-void check(TermFamily family, const std::vector<Row>& rows) {
+// With `console`, the rows of a console's keymap.
+void check(TermFamily family, const std::vector<Row>& rows, const Rows* console = nullptr) {
     for (const Row& r : rows) {
-        EXPECT_EQ(keys(r.bytes, family), std::vector<int>{r.expected}) << r.name;
+        EXPECT_EQ(keys(r.bytes, family, console), std::vector<int>{r.expected}) << r.name;
         // The same bytes arriving at once, before any Esc wait, give the same key.
-        auto quick = decode_input(r.bytes, 0, 25, family, true);
+        auto quick = decode_input(r.bytes, 0, 25, family, true, console);
         if (r.bytes != "\x1B") {
             ASSERT_EQ(quick.events.size(), 1u) << r.name;
             EXPECT_EQ(code(quick.events[0].key), r.expected) << r.name;
@@ -220,9 +224,10 @@ TEST(InputDecoder, TerminalIdentityAnswers) {
 TEST(InputDecoder, LinuxConsole) {
     ASSERT_EQ(platform::term_family("linux"), TermFamily::linux_console);
     check(TermFamily::linux_console, common_keys);
-    // The console's default keymap sends F1-F5 as ESC [ [ A-E and Shift-F1..F8 as
-    // its F13-F20; it has no sequences for Shift-F9/F10, Ctrl-Fn or Alt-Fn
-    // (Alt-Fn switches consoles).
+    // Where the keymap cannot be read (ssh from a console), the convention of the
+    // keymaps distributions load: F1-F5 as ESC [ [ A-E and Shift-F1..F8 as
+    // F13-F20; no sequences for Shift-F9/F10, Ctrl-Fn or Alt-Fn (Alt-Fn
+    // switches consoles).
     check(TermFamily::linux_console, {
         {"F1", "\x1B[[A", 0x23B}, {"F2", "\x1B[[B", 0x23C}, {"F3", "\x1B[[C", 0x23D},
         {"F4", "\x1B[[D", 0x23E}, {"F5", "\x1B[[E", 0x23F}, {"F6", "\x1B[17~", 0x240},
@@ -231,6 +236,31 @@ TEST(InputDecoder, LinuxConsole) {
         {"Shift-F8", "\x1B[34~", 0x25B}, {"Shift-Tab as Meta-Tab", "\x1B\t", 0x20F},
         {"Home", "\x1B[1~", 0x247}, {"End", "\x1B[4~", 0x24F},
     });
+}
+
+// On a console the keymap in force decides; the strings as measured with each keymap.
+TEST(InputDecoder, LinuxConsoleKeymaps) {
+    const auto builtin = platform::console_keys(console_keymaps::builtin()).rows;
+    const auto distribution = platform::console_keys(console_keymaps::distribution()).rows;
+    for (const Rows* rows : {&builtin, &distribution}) check(TermFamily::linux_console, common_keys, rows);
+    check(TermFamily::linux_console, {
+        {"F1", "[[A", 0x23B}, {"F7, also Ctrl-F7", "[18~", 0x241}, {"F10", "[21~", 0x244},
+        {"Shift-F1, also F11", "[23~", 0x254}, {"Shift-F3", "[25~", 0x256},
+        {"Shift-F4", "[26~", 0x257}, {"Shift-F5", "[28~", 0x258}, {"Shift-F6", "[29~", 0x259},
+        {"Shift-F7", "[31~", 0x25A}, {"Shift-F8", "[32~", 0x25B}, {"Shift-F9", "[33~", 0x25C},
+        {"Shift-F10", "[34~", 0x25D}, {"Home", "[1~", 0x247}, {"Alt-H", "h", 0x223},
+    }, &builtin);
+    check(TermFamily::linux_console, {
+        {"F1", "[[A", 0x23B}, {"F11", "[23~", 0x285}, {"Shift-F1", "[25~", 0x254},
+        {"Shift-F3", "[28~", 0x256}, {"Shift-F8", "[34~", 0x25B}, {"Shift-Tab", "	", 0x20F},
+    }, &distribution);
+    // Alt-Tab of the built-in keymap has no code: taken, and nothing comes of it.
+    EXPECT_EQ(keys("	a", TermFamily::linux_console, &builtin), std::vector<int>{'a'});
+    // A string that comes in pieces waits for the rest, then is one key.
+    auto d = decode_input("[2", 0, 25, TermFamily::linux_console, true, &builtin);
+    EXPECT_EQ(d.consumed, 0u);
+    EXPECT_EQ(d.wait_ms, 25);
+    EXPECT_EQ(keys("[2", TermFamily::linux_console, &builtin), (std::vector<int>{27, '[', '2'}));
 }
 
 TEST(InputDecoder, LoneEscWaitsForTheRestOfASequence) {

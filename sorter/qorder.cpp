@@ -131,23 +131,30 @@ int qorder(int argc, const char* const* argv, std::FILE* err, const Limits& limi
   // reported after "sorted.dbb" exists, as the sorter always has.
   int in = file_open(name, O_RDONLY | O_CLOEXEC);
   int in_error = errno;
+  struct stat in_st {}, out_st {};
+  if (in >= 0 && file_fstat(in, &in_st) != 0) {
+    in_error = errno;
+    file_close(in);
+    in = -1;
+  }
+  // A read-only open succeeds on a directory, which has no records to read:
+  // it is refused as the open would be, and "sorted.dbb" is left as it was.
+  if (in >= 0 && S_ISDIR(in_st.st_mode)) {
+    report(err, "qorder open argv[1]", EISDIR);
+    file_close(in);
+    return 1;
+  }
   int out = file_open(sorted_name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (out < 0) {
     report(err, "qorder open sorted.dbb", errno);
     if (in >= 0) file_close(in);
     return 1;
   }
-  struct stat in_st {}, out_st {};
   if (file_fstat(out, &out_st) != 0) {
     report(err, "qorder open sorted.dbb", errno);
     if (in >= 0) file_close(in);
     file_close(out);
     return 1;
-  }
-  if (in >= 0 && file_fstat(in, &in_st) != 0) {
-    in_error = errno;
-    file_close(in);
-    in = -1;
   }
   if (in >= 0 && in_st.st_dev == out_st.st_dev && in_st.st_ino == out_st.st_ino) {
     // Emptying "sorted.dbb" would lose the very records to be sorted.

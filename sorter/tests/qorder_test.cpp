@@ -110,12 +110,23 @@ TEST(QorderFailures, SortedDbbCannotBeCreated) {
   EXPECT_EQ(read_file(dir / "reg.dbb"), file);
 }
 
-TEST(QorderFailures, ReadErrorInTheCopy) {
-  TempDir dir;
-  mkdir((dir / "reg.dbb").c_str(), 0755);
-  Outcome run = run_qorder(dir.path(), {"reg.dbb", "1"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "qorder read argv[1]: Is a directory\n");
+// A directory opens for reading but holds no records: it is refused as a
+// failed open, before "sorted.dbb" is created or emptied.
+TEST(QorderFailures, RegisterFileThatIsADirectory) {
+  for (bool earlier_copy : {false, true}) {
+    SCOPED_TRACE(earlier_copy ? "with an earlier sorted.dbb" : "without sorted.dbb");
+    TempDir dir;
+    mkdir((dir / "reg.dbb").c_str(), 0755);
+    const Bytes earlier = by_value({1, 2, 3});
+    if (earlier_copy) write_file(dir / "sorted.dbb", earlier);
+    Outcome run = run_qorder(dir.path(), {"reg.dbb", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qorder open argv[1]: Is a directory\n");
+    EXPECT_EQ(exists(dir / "sorted.dbb"), earlier_copy);
+    if (earlier_copy) {
+      EXPECT_EQ(read_file(dir / "sorted.dbb"), earlier);
+    }
+  }
 }
 
 TEST(QorderFailures, WriteErrorOnAFullDevice) {

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "sorter/block_cache.h"
 #include "sorter/files.h"
@@ -136,6 +139,37 @@ TEST(QorderFailures, WriteErrorOnAFullDevice) {
   Outcome run = run_qorder(dir.path(), {"reg.dbb", "3"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "qorder write sorted.dbb: No space left on device\n");
+}
+
+// A pipe gives what has been written so far: reads end anywhere, mostly
+// inside a record. Every piece must be kept until its record is whole.
+TEST(QorderStreams, RegisterFileThroughAPipeInIrregularPieces) {
+  const Bytes file = seeded_records(40, 3000).substr(0, 3000 * 134) + "frag";
+  std::signal(SIGPIPE, SIG_IGN);  // a sorter that stops reading fails the test, not the writer
+  for (char mode : {'1', '3'}) {
+    SCOPED_TRACE(std::string("mode ") + mode);
+    TempDir dir;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);  // the sorter's reads stay small
+    std::thread writer([&] {
+      std::mt19937 rng(7);
+      for (std::size_t at = 0; at < file.size();) {
+        std::size_t piece = std::min<std::size_t>(1 + rng() % 700, file.size() - at);
+        ssize_t n = write(ends[1], file.data() + at, piece);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      close(ends[1]);
+    });
+    Outcome run = run_qorder(dir.path(), {"/dev/stdin", std::string(1, mode)}, ends[0]);
+    close(ends[0]);
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    Bytes sorted = read_file(dir / "sorted.dbb");
+    EXPECT_EQ(sorted.size(), 3000u * 134);
+    EXPECT_TRUE(sorted == model_sorted(file, "/dev/stdin", mode));
+  }
 }
 
 // The register file must never be emptied by the creation of its own copy.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -133,18 +134,37 @@ TEST(RankKeys, RanksOrderAsTheKeysCompare) {
   }
 }
 
-TEST(SortRanked, TwoPartsAtOnceEndAsOneAfterTheOther) {
+// A register file whose mode 1 keys order as the given ranks: the number
+// holds a rank's high bits, the first text its low fourteen as five digits.
+// Record k is marked with k in its first four bytes, after two leading ones.
+Bytes records_ranked_as(const std::vector<sorter::Ranked>& items) {
+  Bytes file(2 * 134, '\0');
+  for (const sorter::Ranked& item : items) {
+    char low[8];
+    std::snprintf(low, sizeof low, "%05u", item.rank & 0x3FFF);
+    Bytes r = record({low, "", static_cast<std::uint16_t>(item.rank >> 14), 0, 0});
+    std::memcpy(r.data(), &item.record, 4);
+    file += r;
+  }
+  return file;
+}
+
+// The index sorted in two parts at once against the model sorting records
+// keyed as the items, ties included.
+TEST(SortRanked, TwoPartsAtOnceEndAsTheModel) {
   std::mt19937 rng(3);
   for (std::uint32_t count : {5u, 70000u, 200001u}) {
     for (std::uint32_t distinct : {1u, 7u, 1000u, 1u << 30}) {
       SCOPED_TRACE(std::to_string(count) + " items, " + std::to_string(distinct) + " distinct ranks");
-      std::vector<sorter::Ranked> items(count), expected;
+      std::vector<sorter::Ranked> items(count);
       for (std::uint32_t k = 0; k < count; ++k) items[k] = {static_cast<std::uint32_t>(rng() % distinct), k};
-      expected = items;
-      sorter::RankView view{expected.data()};  // the steps over the whole index in one
-      sorter::partition_sort(view, 0, std::int64_t{count} - 1);
+      const Bytes expected = model_sorted(records_ranked_as(items), "other", '1');
       sorter::sort_ranked(items.data(), count);
-      for (std::uint32_t k = 0; k < count; ++k) ASSERT_EQ(items[k].record, expected[k].record) << "item " << k;
+      for (std::uint32_t k = 0; k < count; ++k) {
+        std::uint32_t record;
+        std::memcpy(&record, expected.data() + (2 + k) * 134, 4);
+        ASSERT_EQ(items[k].record, record) << "item " << k;
+      }
     }
   }
 }

@@ -70,7 +70,7 @@ class TempFile {
 // `block_bytes`. A file that ends before them is a failed read.
 class Reader {
  public:
-  Reader(File f, std::size_t size, off_t at, std::uint64_t count, std::size_t block_bytes = 1 << 20);
+  Reader(File f, std::size_t size, off_t at, std::uint64_t count, std::size_t block_bytes = 256 << 10);
   // The next item, good until the block is used up.
   const unsigned char* next() {
     if (used_ == held_) fill();
@@ -90,7 +90,7 @@ class Reader {
 // Writes bytes one after the other from byte `at` on, through a buffer.
 class Writer {
  public:
-  Writer(File f, off_t at, std::size_t buffer_bytes = 1 << 20);
+  Writer(File f, off_t at, std::size_t buffer_bytes = 256 << 10);
   void put(const void* bytes, std::size_t size);
   // Where the next byte goes.
   off_t position() const { return at_ + static_cast<off_t>(held_); }

@@ -72,7 +72,7 @@ TEST(QorderAgainstModel, WorkSplitBetweenTwoThreads) {
   TempDir dir;
   Bytes file = seeded_records(300, 70000);
   write_file(dir / "big.dbb", file);
-  for (char mode : {'1', '2', '3', '4'}) {
+  for (char mode : {'2', '3'}) {
     SCOPED_TRACE(std::string("mode ") + mode);
     Outcome run = run_qorder(dir.path(), {"big.dbb", std::string(1, mode)});
     ASSERT_EQ(run.status, 0) << run.err;

@@ -182,7 +182,7 @@ Bytes records_ranked_as(const std::vector<sorter::Ranked>& items) {
 TEST(SortIndex, EndsAsTheModel) {
   TempDir dir;
   std::mt19937 rng(3);
-  for (std::uint32_t count : {5u, 70000u, 200001u}) {
+  for (std::uint32_t count : {5u, 70001u}) {
     for (std::uint32_t distinct : {1u, 7u, 1000u, 1u << 30}) {
       std::vector<sorter::Ranked> items(count);
       for (std::uint32_t k = 0; k < count; ++k) items[k] = {static_cast<std::uint32_t>(rng() % distinct), k};

@@ -21,27 +21,27 @@ void order_bucket(const Ranked* from, Ranked* to, std::uint32_t n, std::uint32_t
 ByRecord::ByRecord(File out, std::uint32_t count, const Work& work)
     : out_(out), count_(count), work_(work) {
   // A bucket, read and put in order, fills the memory of the thread that
-  // does it; the stages of all buckets take a quarter of the memory.
+  // does it; the two sets of stages take a quarter of the memory.
   const std::size_t per_thread = work.memory / work.threads_for(count) / 2 / sizeof(Ranked);
   bucket_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(per_thread, 1, std::max<std::uint32_t>(count, 1)));
   buckets_ = count == 0 ? 0 : (count - 1) / bucket_items_ + 1;
-  const std::size_t stage = work.memory / 4 / sizeof(Ranked) / std::max<std::uint32_t>(buckets_, 1);
+  const std::size_t stage = work.memory / 8 / sizeof(Ranked) / std::max<std::uint32_t>(buckets_, 1);
   stage_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(stage, 1, 8192));
-  stages_.reset(new Ranked[std::size_t{buckets_} * stage_items_]);
-  staged_.assign(buckets_, 0);
-  sent_.assign(buckets_, 0);
+  stages_.reset(new Ranked[2 * std::size_t{buckets_} * stage_items_]);
+  staged_.reset(new std::uint32_t[2 * std::size_t{buckets_}]());
+  sent_.reset(new std::atomic<std::uint32_t>[buckets_]());
 }
 
-void ByRecord::send(std::uint32_t b) {
-  write_all_at(out_, stages_.get() + std::size_t{b} * stage_items_, staged_[b] * sizeof(Ranked),
-               offset_of(std::uint64_t{b} * bucket_items_ + sent_[b]));
-  sent_[b] += staged_[b];
-  staged_[b] = 0;
+void ByRecord::send(std::size_t s, std::uint32_t b) {
+  const std::uint32_t at = sent_[b].fetch_add(staged_[s]);
+  write_all_at(out_, stages_.get() + s * stage_items_, staged_[s] * sizeof(Ranked),
+               offset_of(std::uint64_t{b} * bucket_items_ + at));
+  staged_[s] = 0;
 }
 
 void ByRecord::finish() {
-  for (std::uint32_t b = 0; b < buckets_; ++b)
-    if (staged_[b]) send(b);
+  for (std::size_t s = 0; s < 2 * std::size_t{buckets_}; ++s)
+    if (staged_[s]) send(s, static_cast<std::uint32_t>(s % buckets_));
   stages_.reset();
   auto order = [this](std::uint32_t b, std::uint32_t step) {
     std::unique_ptr<Ranked[]> held(new Ranked[bucket_items_]), ordered(new Ranked[bucket_items_]);

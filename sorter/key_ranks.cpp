@@ -3,13 +3,18 @@
 // and the rest, if any, beside them. Runs of keys are sorted in memory;
 // when one run holds them all, the ranks are read off it; otherwise every
 // run goes to a temporary file and the runs are merged, as many at a time
-// as the memory allows, and the ranks are read off the last merge. Either
-// way they are gathered into record order in the index file.
+// as the memory allows, and the ranks are read off the last merge, which
+// two threads share: one takes the keys below a middle key found from
+// samples of the runs, the other the rest. A rank is the position of the
+// first of its equal keys in the order of all keys, so neither thread waits
+// for the other's count. The ranks are gathered into record order in the
+// index file.
 #include "sorter/key_ranks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sorter/by_record.h"
@@ -22,6 +27,7 @@ namespace {
 constexpr int piece = 16;                          // leading key bytes held as two numbers
 constexpr std::size_t entry_head = 4 + piece + 1;  // record, those bytes, length of the rest
 constexpr std::size_t longest_entry = entry_head + text_key_size;
+constexpr std::uint64_t sample_every = 4096;    // keys of a run between two samples
 
 std::uint64_t big_endian(const unsigned char* p) {
   std::uint64_t v;
@@ -110,23 +116,67 @@ class RunMemory {
   std::size_t size_ = 0, top_;
 };
 
+// A key kept apart from the buffer it came from; it copies as a value.
+struct KeptKey {
+  std::uint64_t high = 0, low = 0;
+  unsigned char rest[text_key_size] = {};
+  KeptKey& operator=(const Key& from) {
+    high = from.high;
+    low = from.low;
+    std::memcpy(rest, from.rest, from.rest[0] + 1u);
+    return *this;
+  }
+  Key key() const { return {high, low, rest, 0}; }
+};
+
+// Every sample_every-th key of a run, where its entry starts and how many
+// entries come before it.
+struct Sample {
+  std::uint64_t high, low;
+  std::string rest;
+  off_t at;
+  std::uint64_t before;
+  Key key() const { return {high, low, reinterpret_cast<const unsigned char*>(rest.data()), 0}; }
+};
+
 // A sorted run in a temporary file: `count` entries in bytes at..end-1, each
 // the record, the two numbers and the rest of a key.
 struct Run {
   File file;
   off_t at, end;
   std::uint64_t count;
+  std::vector<Sample> samples;
 };
 
-void put_entry(Writer& out, const Key& key) {
-  unsigned char head[entry_head];
-  std::memcpy(head, &key.record, 4);
-  std::memcpy(head + 4, &key.high, 8);
-  std::memcpy(head + 12, &key.low, 8);
-  head[20] = key.rest[0];
-  out.put(head, entry_head);
-  out.put(key.rest + 1, key.rest[0]);
-}
+// Writes runs one after another to a file, taking their samples.
+class RunWriter {
+ public:
+  explicit RunWriter(File f) : f_(f), out_(f, 0) {}
+  void start(std::vector<Run>& runs) {
+    runs.push_back({f_, out_.position(), 0, 0, {}});
+    run_ = &runs.back();
+  }
+  void put(const Key& key) {
+    if (run_->count % sample_every == 0)
+      run_->samples.push_back({key.high, key.low, std::string(reinterpret_cast<const char*>(key.rest), key.rest[0] + 1u),
+                               out_.position(), run_->count});
+    unsigned char head[entry_head];
+    std::memcpy(head, &key.record, 4);
+    std::memcpy(head + 4, &key.high, 8);
+    std::memcpy(head + 12, &key.low, 8);
+    head[20] = key.rest[0];
+    out_.put(head, entry_head);
+    out_.put(key.rest + 1, key.rest[0]);
+    ++run_->count;
+  }
+  void end() { run_->end = out_.position(); }
+  void flush() { out_.flush(); }
+
+ private:
+  File f_;
+  Writer out_;
+  Run* run_ = nullptr;
+};
 
 // Runs of the keys of records begin..end-1, each as large as the memory
 // holds: fill, sort, then write or use, and again.
@@ -161,10 +211,10 @@ class RunBuilder {
   bool last_run() const { return next_ == end_ && !pending_; }
   const RunMemory& held() const { return held_; }
 
-  void write_run(Writer& out, File f, std::vector<Run>& runs) {
-    runs.push_back({f, out.position(), 0, held_.size()});
-    for (std::size_t k = 0; k < held_.size(); ++k) put_entry(out, held_.key(k));
-    runs.back().end = out.position();
+  void write_run(RunWriter& out, std::vector<Run>& runs) {
+    out.start(runs);
+    for (std::size_t k = 0; k < held_.size(); ++k) out.put(held_.key(k));
+    out.end();
   }
 
  private:
@@ -184,6 +234,8 @@ class RunReader {
       : f_(run.file), at_(run.at), end_(run.end), left_(run.count),
         size_(std::max(buffer_bytes, 2 * longest_entry)), buffer_(new unsigned char[size_]) {}
 
+  // Where the next entry starts in the file.
+  off_t position() const { return at_ - static_cast<off_t>(held_ - used_); }
   // The next key; its rest stays good until the next call.
   bool next(Key& key) {
     if (left_ == 0) return false;
@@ -251,51 +303,104 @@ void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std
   }
 }
 
-// Hands out the ranks of keys that come in order: equal keys share one.
+// Hands out the ranks of keys that come in order from position `at` of the
+// order of all keys on: equal keys share the position of the first of them.
 class Ranker {
  public:
-  explicit Ranker(ByRecord& out) : out_(out) {}
+  Ranker(ByRecord& out, int set, std::uint64_t at) : out_(out), set_(set), at_(at) {}
   void operator()(const Key& key) {
-    if (!started_ || compare(key, last_) != 0) {
-      rank_ += started_;
+    if (!started_ || compare(key, last_.key()) != 0) {
+      rank_ = static_cast<std::uint32_t>(at_);
       started_ = true;
       last_ = key;
-      std::memcpy(last_rest_, key.rest, key.rest[0] + 1u);
-      last_.rest = last_rest_;
     }
-    out_.put({rank_, key.record});
+    out_.put({rank_, key.record}, set_);
+    ++at_;
   }
 
  private:
   ByRecord& out_;
-  Key last_{};
-  unsigned char last_rest_[text_key_size];
+  int set_;
+  std::uint64_t at_;
+  KeptKey last_;
   std::uint32_t rank_ = 0;
   bool started_ = false;
 };
 
+// The runs cut at the first key not below `middle`: the parts below it,
+// and the parts from it on, with how many keys the lower parts hold.
+struct Halves {
+  std::vector<Run> lower, upper;
+  std::uint64_t lower_count = 0;
+};
+
+Halves cut_runs(const std::vector<Run>& runs, const Key& middle) {
+  Halves h;
+  for (const Run& run : runs) {
+    // From the last sample below the middle, read on to the first key that is not.
+    auto past = std::partition_point(run.samples.begin(), run.samples.end(),
+                                     [&](const Sample& s) { return compare(s.key(), middle) < 0; });
+    off_t at = run.at;
+    std::uint64_t before = 0;
+    if (past != run.samples.begin()) {
+      at = past[-1].at;
+      before = past[-1].before;
+      RunReader reader({run.file, at, run.end, run.count - before, {}}, 64u << 10);
+      Key key;
+      for (;;) {
+        at = reader.position();
+        if (!reader.next(key) || compare(key, middle) >= 0) break;
+        ++before;
+      }
+    }
+    h.lower.push_back({run.file, run.at, at, before, {}});
+    h.upper.push_back({run.file, at, run.end, run.count - before, {}});
+    h.lower_count += before;
+  }
+  return h;
+}
+
 // Merges the runs down to as many as can be merged at once, then ranks them.
-void merge_runs(std::vector<Run> runs, ByRecord& out, const Work& work) {
+void merge_runs(std::vector<Run> runs, std::uint32_t count, ByRecord& out, const Work& work) {
   const std::size_t fan_in = std::max<std::size_t>(2, work.memory / 2 / (64u << 10));
   std::unique_ptr<TempFile> level;
   while (runs.size() > fan_in) {
     auto next_level = std::make_unique<TempFile>(work.temp_dir);
-    Writer merged(next_level->file(), 0);
+    RunWriter merged(next_level->file());
     std::vector<Run> next_runs;
     for (std::size_t begin = 0; begin < runs.size(); begin += fan_in) {
-      next_runs.push_back({next_level->file(), merged.position(), 0, 0});
-      merge(runs, begin, std::min(runs.size(), begin + fan_in), work.memory / 2, [&](const Key& key) {
-        put_entry(merged, key);
-        ++next_runs.back().count;
-      });
-      next_runs.back().end = merged.position();
+      merged.start(next_runs);
+      merge(runs, begin, std::min(runs.size(), begin + fan_in), work.memory / 2,
+            [&](const Key& key) { merged.put(key); });
+      merged.end();
     }
     merged.flush();
     runs = std::move(next_runs);
     level = std::move(next_level);
   }
-  Ranker ranker(out);
-  merge(runs, 0, runs.size(), work.memory / 2, ranker);
+  if (work.threads_for(count) == 1) {
+    Ranker ranker(out, 0, 0);
+    merge(runs, 0, runs.size(), work.memory / 2, ranker);
+    return;
+  }
+  std::vector<KeptKey> samples(1);  // the keys of all samples, to find their middle
+  for (const Run& run : runs)
+    for (const Sample& sample : run.samples) samples.emplace_back() = sample.key();
+  samples.erase(samples.begin());
+  auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::nth_element(samples.begin(), middle, samples.end(),
+                   [](const KeptKey& a, const KeptKey& b) { return compare(a.key(), b.key()) < 0; });
+  const Halves h = cut_runs(runs, middle->key());
+  samples.clear();
+  side_by_side(
+      [&] {
+        Ranker ranker(out, 0, 0);
+        merge(h.lower, 0, h.lower.size(), work.memory / 4, ranker);
+      },
+      [&] {
+        Ranker ranker(out, 1, h.lower_count);
+        merge(h.upper, 0, h.upper.size(), work.memory / 4, ranker);
+      });
 }
 
 void rank_values(File in, std::int64_t first, std::uint32_t count, File index, const Work& work) {
@@ -361,12 +466,12 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
     RunBuilder builder(in, mode, first, 0, count, work.memory / 4 * 3);
     builder.next_run();
     if (builder.last_run()) {
-      Ranker ranker(out);
+      Ranker ranker(out, 0, 0);
       for (std::size_t k = 0; k < builder.held().size(); ++k) ranker(builder.held().key(k));
     } else {
       files.push_back(std::make_unique<TempFile>(work.temp_dir));
-      Writer written(files[0]->file(), 0);
-      do builder.write_run(written, files[0]->file(), runs);
+      RunWriter written(files[0]->file());
+      do builder.write_run(written, runs);
       while (builder.next_run());
       written.flush();
     }
@@ -377,14 +482,14 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
     by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
       const int t = begin == 0 ? 0 : 1;
       RunBuilder builder(in, mode, first, begin, end, work.memory / 8 * 3);
-      Writer written(files[t]->file(), 0);
-      while (builder.next_run()) builder.write_run(written, files[t]->file(), half_runs[t]);
+      RunWriter written(files[t]->file());
+      while (builder.next_run()) builder.write_run(written, half_runs[t]);
       written.flush();
     });
     runs = half_runs[0];
     runs.insert(runs.end(), half_runs[1].begin(), half_runs[1].end());
   }
-  if (!runs.empty()) merge_runs(std::move(runs), out, work);
+  if (!runs.empty()) merge_runs(std::move(runs), count, out, work);
   files.clear();
   out.finish();
 }

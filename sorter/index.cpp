@@ -1,12 +1,18 @@
 // Sorting the index file. A range that fits in the memory at hand is read
 // whole, sorted by the steps in memory and written back; a larger one is
 // partitioned by the very same steps through two windows on the file, one
-// for each scan, until its parts fit.
+// for each scan, until its parts fit. The parts of a partition never
+// overlap, so two threads can take them in any order: they share a stack of
+// the ranges left, since the pivot of a partition is one key out of the
+// range and may leave one part far larger than the other.
 #include "sorter/index.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "sorter/side_by_side.h"
 #include "sorter/sort.h"
@@ -96,25 +102,81 @@ std::pair<std::int64_t, std::int64_t> partition_on_file(File f, std::int64_t lo,
   return parts;
 }
 
-// Sorts items lo..hi with `buffer_items` items of memory, as partition_sort
-// would: the smaller part by recursion, the larger by the loop.
-void sort_part(File f, std::int64_t lo, std::int64_t hi, Ranked* buffer, std::size_t buffer_items) {
-  while (hi - lo + 1 > static_cast<std::int64_t>(buffer_items)) {
-    auto [j, i] = partition_on_file(f, lo, hi, buffer, buffer_items);
-    if (j - lo < hi - i) {
-      sort_part(f, lo, j, buffer, buffer_items);
-      lo = i;
-    } else {
-      sort_part(f, i, hi, buffer, buffer_items);
-      hi = j;
-    }
+// The ranges of the index left to sort, shared by the threads that sort
+// them.
+class Ranges {
+ public:
+  Ranges(std::int64_t lo, std::int64_t hi) : left_{{lo, hi}} {}
+  // A range to sort; false when every range is sorted, or a thread failed.
+  bool take(std::pair<std::int64_t, std::int64_t>& range) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !left_.empty() || busy_ == 0 || failed_; });
+    if (left_.empty() || failed_) return false;
+    range = left_.back();
+    left_.pop_back();
+    ++busy_;
+    return true;
   }
-  if (lo >= hi) return;
-  const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
-  read_all_at(f, buffer, n * sizeof(Ranked), offset_of(lo));
-  RankView view{buffer};
-  partition_sort(view, 0, static_cast<std::int64_t>(n) - 1);
-  write_all_at(f, buffer, n * sizeof(Ranked), offset_of(lo));
+  void give(std::int64_t lo, std::int64_t hi) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      left_.push_back({lo, hi});
+    }
+    changed_.notify_one();
+  }
+  // The range taken last is sorted, or failed.
+  void done(bool failed) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --busy_;
+      failed_ = failed_ || failed;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> left_;
+  int busy_ = 0;
+  bool failed_ = false;
+};
+
+// Sorts the ranges taken from `ranges` until none is left: a range of more
+// than `most` items is partitioned by `split`, which returns {j, i} as
+// partition does, and one part is left to whichever thread is free; a range
+// of `most` items or fewer is sorted whole by `sort`.
+template <class Split, class Sort>
+void sort_ranges(Ranges& ranges, std::int64_t most, Split split, Sort sort) {
+  std::pair<std::int64_t, std::int64_t> range;
+  while (ranges.take(range)) {
+    try {
+      auto [lo, hi] = range;
+      while (hi - lo + 1 > most) {
+        auto [j, i] = split(lo, hi);
+        // Going on with the smaller part keeps the stack within log2 of the items.
+        if (j - lo < hi - i) {
+          ranges.give(i, hi);
+          hi = j;
+        } else {
+          ranges.give(lo, j);
+          lo = i;
+        }
+      }
+      if (lo < hi) sort(lo, hi);
+    } catch (...) {
+      ranges.done(true);
+      throw;
+    }
+    ranges.done(false);
+  }
+}
+
+// Runs f once, or on two threads at once.
+template <class F>
+void on_threads(int threads, F f) {
+  if (threads == 1) f();
+  else side_by_side(f, f);
 }
 
 // A buffer of `bytes` at most, for `count` items at most, and at least four
@@ -128,32 +190,38 @@ std::pair<std::unique_ptr<Ranked[]>, std::size_t> buffer_of(std::size_t bytes, s
 
 void sort_index(File index, std::uint32_t count, const Work& work) {
   if (count < 2) return;
-  const std::int64_t last = std::int64_t{count} - 1;
-  auto [buffer, items] = buffer_of(work.memory, count);
-  if (work.threads_for(count) == 1) {
-    sort_part(index, 0, last, buffer.get(), items);
-    return;
-  }
-  if (count <= items) {
+  const int threads = work.threads_for(count);
+  Ranges ranges(0, std::int64_t{count} - 1);
+  if (std::uint64_t{count} * sizeof(Ranked) <= work.memory) {
+    // The whole index in memory; with two threads, ranges of an eighth of it
+    // or less are sorted whole, larger ones shared out.
+    auto [buffer, items] = buffer_of(work.memory, count);
     read_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     RankView view{buffer.get()};
-    auto [j, i] = partition(view, 0, last);
-    side_by_side([&view, j = j] { partition_sort(view, 0, j); },
-                 [&view, i = i, last] { partition_sort(view, i, last); });
+    const std::int64_t most = threads == 1 ? count : std::max<std::int64_t>(count / 8, 2);
+    on_threads(threads, [&] {
+      sort_ranges(
+          ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
+          [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
+    });
     write_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     return;
   }
-  auto [j, i] = partition_on_file(index, 0, last, buffer.get(), items);
-  buffer.reset();
-  side_by_side(
-      [&, j = j] {
-        auto [own, own_items] = buffer_of(work.memory / 2, j + 1);
-        sort_part(index, 0, j, own.get(), own_items);
-      },
-      [&, i = i] {
-        auto [own, own_items] = buffer_of(work.memory / 2, last - i + 1);
-        sort_part(index, i, last, own.get(), own_items);
-      });
+  on_threads(threads, [&] {
+    auto [buffer, items] = buffer_of(work.memory / threads, count);
+    sort_ranges(
+        ranges, static_cast<std::int64_t>(items),
+        [&, b = buffer.get(), n = items](std::int64_t lo, std::int64_t hi) {
+          return partition_on_file(index, lo, hi, b, n);
+        },
+        [&, b = buffer.get()](std::int64_t lo, std::int64_t hi) {
+          const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
+          read_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
+          RankView view{b};
+          partition_sort(view, 0, static_cast<std::int64_t>(n) - 1);
+          write_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
+        });
+  });
 }
 
 }  // namespace sorter

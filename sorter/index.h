@@ -34,8 +34,8 @@ struct RankView {
 
 // Sorts the `count` items of the index file by the sort's steps: item k
 // stands for sortable record k, and afterwards holds the record that belongs
-// there. Past `two_threads_from` items, the index is partitioned once and
-// its two parts are sorted side by side. Throws IoError.
+// there. Past `two_threads_from` items, two threads share the work. Throws
+// IoError.
 void sort_index(File index, std::uint32_t count, const Work& work);
 
 }  // namespace sorter

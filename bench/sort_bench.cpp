@@ -1,13 +1,14 @@
 // Benchmark of qorder. Makes a register file of N records from a fixed seed,
-// then for each mode runs qorder and the two other renderings of its steps as
-// child processes, measuring wall time and peak resident memory, checks that
-// all three leave the same "sorted.dbb", and prints the figures beside the
-// targets. It measures; it asserts nothing.
+// times `cp` copying it, then for each mode runs qorder and the two other
+// renderings of its steps as child processes, measuring wall time and peak
+// resident memory, checks that all three leave the same "sorted.dbb", and
+// prints the figures and their ratios beside the targets for that size. It
+// measures; it asserts nothing.
 //
 // Every run starts alike: no "sorted.dbb", and nothing left for the system
-// to write back from the run before. qorder and the mapped rendering run in
-// turn, --runs times each, and their medians are compared; the seek-and-read
-// rendering, which takes minutes, runs once.
+// to write back from the run before. The copy runs --runs times first;
+// qorder and the mapped rendering run in turn, --runs times each; medians
+// are compared. The seek-and-read rendering, which takes minutes, runs once.
 //
 //   sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234]
 //              [--runs N] [--no-stdio] [--no-mapped]
@@ -76,6 +77,7 @@ struct Measure {
 
 Measure run_child(const std::string& dir, const std::vector<std::string>& argv) {
   std::filesystem::remove(dir + "/sorted.dbb");
+  std::filesystem::remove(dir + "/copy.dbb");
   sync();
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -173,6 +175,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   make_register(work + "/" + name, records);
 
+  std::vector<Measure> copy_runs;
+  for (int run = 0; run < runs; ++run) copy_runs.push_back(run_child(work, {"/bin/cp", name, "copy.dbb"}));
+  std::filesystem::remove(work + "/copy.dbb");
+  const Measure copy = median(copy_runs);
+  std::printf("cp of the register file: %.3f s wall, %.3f s cpu (median of %d)\n", copy.seconds, copy.cpu_seconds,
+              runs);
+  // What qorder must meet at this size.
+  const double copy_limit = records >= 30000000 ? 10 : records >= 10000000 ? 8 : 0;
+
   std::printf("%-5s %-8s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "peak RSS MiB", "output");
   std::printf("(medians of %d runs of qorder and mapped, in turn; stdio once)\n", runs);
   bool all_met = true;
@@ -210,11 +221,20 @@ int main(int argc, char** argv) {
     bool rss_met = q.peak_kib <= 32 * 1024;
     std::printf("      targets: peak RSS %.1f <= 32 MiB %s", q.peak_kib / 1024.0, rss_met ? "met" : "MISSED");
     all_met = all_met && rss_met && q.status == 0;
-    if (with_mapped) {
-      bool met = q.seconds <= mp.seconds;
-      std::printf("; qorder/mapped %.2f <= 1 %s (cpu %.2f)", q.seconds / mp.seconds, met ? "met" : "MISSED",
-                  q.cpu_seconds / mp.cpu_seconds);
+    if (copy_limit > 0) {
+      bool met = q.seconds <= copy_limit * copy.seconds;
+      std::printf("; qorder/cp %.1fx <= %.0fx %s", q.seconds / copy.seconds, copy_limit, met ? "met" : "MISSED");
       all_met = all_met && met;
+    } else {
+      std::printf("; qorder/cp %.1fx", q.seconds / copy.seconds);
+    }
+    if (with_mapped) {
+      // At 30,000,000 records and more, only the copy time is a target.
+      const bool wanted = records < 30000000;
+      bool met = q.seconds <= mp.seconds;
+      std::printf("; qorder/mapped %.2f%s (cpu %.2f)", q.seconds / mp.seconds,
+                  wanted ? (met ? " <= 1 met" : " <= 1 MISSED") : "", q.cpu_seconds / mp.cpu_seconds);
+      all_met = all_met && (met || !wanted);
     }
     if (with_stdio) {
       bool met = st.seconds >= 20 * q.seconds;

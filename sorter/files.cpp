@@ -1,11 +1,16 @@
-// Thin wrappers over the POSIX file calls with the fault hook in front.
+// Thin wrappers over the POSIX file calls with the fault hook in front, and
+// the transfers, temporary files, readers and writers built on them.
 #include "sorter/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace sorter {
 
@@ -24,11 +29,11 @@ bool faulted(FileCall call) {
 int file_open(const char* name, int flags, mode_t mode) {
   return faulted(FileCall::open) ? -1 : ::open(name, flags, mode);
 }
+int file_tmpfile(const char* dir) {
+  return faulted(FileCall::tmpfile) ? -1 : ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
 ssize_t file_read(int fd, void* buffer, size_t size) {
   return faulted(FileCall::read) ? -1 : ::read(fd, buffer, size);
-}
-ssize_t file_write(int fd, const void* buffer, size_t size) {
-  return faulted(FileCall::write) ? -1 : ::write(fd, buffer, size);
 }
 ssize_t file_pread(int fd, void* buffer, size_t size, off_t at) {
   return faulted(FileCall::pread) ? -1 : ::pread(fd, buffer, size, at);
@@ -48,37 +53,87 @@ int file_ftruncate(int fd, off_t length) {
   return faulted(FileCall::ftruncate) ? -1 : ::ftruncate(fd, length);
 }
 
-void read_all_at(int fd, void* buffer, size_t size, off_t at, bool source) {
+void read_all_at(File f, void* buffer, std::size_t size, off_t at) {
   auto* p = static_cast<unsigned char*>(buffer);
-  for (size_t got = 0; got < size;) {
-    ssize_t n = file_pread(fd, p + got, size - got, at + static_cast<off_t>(got));
+  for (std::size_t got = 0; got < size;) {
+    ssize_t n = file_pread(f.fd, p + got, size - got, at + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw IoError{false, n < 0 ? errno : 0, source};
-    got += static_cast<size_t>(n);
+    if (n <= 0) throw IoError{"read", f.name, n < 0 ? errno : 0};
+    got += static_cast<std::size_t>(n);
   }
 }
 
-void write_all_at(int fd, const void* buffer, size_t size, off_t at) {
+void write_all_at(File f, const void* buffer, std::size_t size, off_t at) {
   const auto* p = static_cast<const unsigned char*>(buffer);
-  for (size_t put = 0; put < size;) {
-    ssize_t n = file_pwrite(fd, p + put, size - put, at + static_cast<off_t>(put));
+  for (std::size_t put = 0; put < size;) {
+    ssize_t n = file_pwrite(f.fd, p + put, size - put, at + static_cast<off_t>(put));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw IoError{true, n < 0 ? errno : ENOSPC};
-    put += static_cast<size_t>(n);
+    if (n <= 0) throw IoError{"write", f.name, n < 0 ? errno : ENOSPC};
+    put += static_cast<std::size_t>(n);
   }
 }
 
-RecordReader::RecordReader(int fd, std::int64_t first, std::int64_t count)
-    : fd_(fd), next_record_(first), end_(first + count),
-      buffer_(new unsigned char[block_records * record_size]) {}
+TempFile::TempFile(const std::string& dir) {
+  fd_ = file_tmpfile(dir.c_str());
+  if (fd_ >= 0) return;
+  if (errno != EOPNOTSUPP && errno != EISDIR) throw IoError{"open", "temporary file", errno};
+  // This file system needs a name: one that no other run uses, removed at once.
+  static std::atomic<unsigned> made{0};
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  std::string name;
+  int error = 0;
+  do {
+    name = dir + "/.qorder-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+    fd_ = file_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  } while (fd_ < 0 && errno == EEXIST);
+  if (fd_ < 0) {
+    error = errno;
+  } else if (::unlink(name.c_str()) != 0) {
+    error = errno;
+    ::close(fd_);
+    fd_ = -1;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (fd_ < 0) throw IoError{"open", "temporary file", error};
+}
 
-void RecordReader::fill() {
-  held_ = std::min(block_records, end_ - next_record_);
-  if (held_ <= 0) throw IoError{false, 0, true};  // read past the records asked for
-  read_all_at(fd_, buffer_.get(), static_cast<size_t>(held_) * record_size,
-              static_cast<off_t>(next_record_) * record_size, true);
-  next_record_ += held_;
-  at_ = 0;
+// What a temporary file holds is no longer wanted: a failed close loses nothing.
+TempFile::~TempFile() { ::close(fd_); }
+
+Reader::Reader(File f, std::size_t size, off_t at, std::uint64_t count, std::size_t block_bytes)
+    : f_(f), size_(size), block_items_(std::max<std::size_t>(block_bytes / size, 1)), at_(at), left_(count),
+      buffer_(new unsigned char[block_items_ * size]) {}
+
+void Reader::fill() {
+  if (left_ == 0) throw IoError{"read", f_.name, 0};  // read past the items asked for
+  held_ = static_cast<std::size_t>(std::min<std::uint64_t>(block_items_, left_));
+  read_all_at(f_, buffer_.get(), held_ * size_, at_);
+  at_ += static_cast<off_t>(held_ * size_);
+  left_ -= held_;
+  used_ = 0;
+}
+
+Writer::Writer(File f, off_t at, std::size_t buffer_bytes)
+    : f_(f), at_(at), buffer_(new unsigned char[buffer_bytes]), size_(buffer_bytes) {}
+
+void Writer::put(const void* bytes, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  while (size > 0) {
+    if (held_ == size_) flush();
+    std::size_t n = std::min(size, size_ - held_);
+    std::memcpy(buffer_.get() + held_, p, n);
+    held_ += n;
+    p += n;
+    size -= n;
+  }
+}
+
+void Writer::flush() {
+  write_all_at(f_, buffer_.get(), held_, at_);
+  at_ += static_cast<off_t>(held_);
+  held_ = 0;
 }
 
 }  // namespace sorter

@@ -1,39 +1,33 @@
-// Ranking the keys of a register file with memory bounded by the record
-// count, whatever the keys' lengths. The keys are sorted by their first
-// sixteen bytes; groups that tie there and whose keys go on are sorted again
-// by the next sixteen, read afresh from the file, and so on until every
-// group holds equal keys. The groups, in order, are the ranks.
+// Ranking the keys of a register file. Each key is held in its comparable
+// form: its first sixteen bytes as two numbers that order as the bytes do,
+// and the rest, if any, beside them. Runs of keys are sorted in memory;
+// when one run holds them all, the ranks are read off it; otherwise every
+// run goes to a temporary file and the runs are merged, as many at a time
+// as the memory allows, and the ranks are read off the last merge, which
+// two threads share: one takes the keys below a middle key found from
+// samples of the runs, the other the rest. A rank is the position of the
+// first of its equal keys in the order of all keys, so neither thread waits
+// for the other's count. The ranks are gathered into record order in the
+// index file.
 #include "sorter/key_ranks.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "sorter/files.h"
-#include "sorter/side_by_side.h"
-#include "sorter/sort.h"
+#include "sorter/by_record.h"
+#include "sorter/index.h"
 
 namespace sorter {
 
 namespace {
 
-// One key while ranks are worked out: sixteen of its bytes as two numbers
-// that order as the bytes do, and the record it belongs to, whose top two
-// bits hold the flags below.
-#pragma pack(push, 4)
-struct Item {
-  std::uint64_t high, low;
-  std::uint32_t tagged;
-  std::uint32_t record() const { return tagged & ~flag_bits; }
-  static constexpr std::uint32_t goes_on = 1u << 31;      // the key is longer than the bytes read so far
-  static constexpr std::uint32_t group_start = 1u << 30;  // the first of a group of equal bytes
-  static constexpr std::uint32_t flag_bits = goes_on | group_start;
-};
-#pragma pack(pop)
-static_assert(sizeof(Item) == 20);
-
-constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
-constexpr int chunk_bytes = 16;
+constexpr int piece = 16;                          // leading key bytes held as two numbers
+constexpr std::size_t entry_head = 4 + piece + 1;  // record, those bytes, length of the rest
+constexpr std::size_t longest_entry = entry_head + text_key_size;
+constexpr std::uint64_t sample_every = 4096;    // keys of a run between two samples
 
 std::uint64_t big_endian(const unsigned char* p) {
   std::uint64_t v;
@@ -41,50 +35,386 @@ std::uint64_t big_endian(const unsigned char* p) {
   return __builtin_bswap64(v);
 }
 
-// Bytes 16r to 16r+15 of a record's comparable key into `item`, with the
-// flag telling whether the key goes on past them.
-void read_chunk(const unsigned char* record, char mode, int r, Item& item) {
-  unsigned char key[text_key_size + 2 * chunk_bytes];
-  int length = comparable_key(record, mode, key);
-  int at = chunk_bytes * r;
-  if (length < at) length = at;
-  std::memset(key + length, 0, chunk_bytes);
-  item.high = big_endian(key + at);
-  item.low = big_endian(key + at + 8);
-  item.tagged = (item.tagged & ~Item::goes_on) | (length >= at + chunk_bytes ? Item::goes_on : 0);
+// The rest of a key past its sixteenth byte: a length byte, then the bytes.
+const unsigned char no_rest[1] = {0};
+
+int compare_rests(const unsigned char* a, const unsigned char* b) {
+  int c = std::memcmp(a + 1, b + 1, std::min(a[0], b[0]));
+  return c != 0 ? c : a[0] - b[0];
 }
 
-bool same_chunk(const Item& a, const Item& b) { return a.high == b.high && a.low == b.low; }
-// A function object, so that the sorts inline it.
-constexpr auto by_chunk = [](const Item& a, const Item& b) {
-  return a.high < b.high || (a.high == b.high && a.low < b.low);
+// A key and its record. Bytes past the end of a key shorter than sixteen
+// count as zeros, which orders it first as it should: no byte of a key is
+// zero but the number's two in mode '1', which every key has.
+struct Key {
+  std::uint64_t high, low;
+  const unsigned char* rest;
+  std::uint32_t record;
 };
 
-// Marks where the chunks change within items [begin, end).
-void mark_groups(Item* begin, Item* end) {
-  for (Item* p = begin; p < end; ++p) p->tagged &= ~Item::group_start;
-  begin->tagged |= Item::group_start;
-  for (Item* p = begin + 1; p < end; ++p)
-    if (!same_chunk(*p, p[-1])) p->tagged |= Item::group_start;
+int compare(const Key& a, const Key& b) {
+  if (a.high != b.high) return a.high < b.high ? -1 : 1;
+  if (a.low != b.low) return a.low < b.low ? -1 : 1;
+  return compare_rests(a.rest, b.rest);
 }
 
-// Calls f(begin, end) for each group of items [0, count).
-template <class F>
-void for_groups(Item* items, std::uint32_t count, F f) {
-  for (std::uint32_t s = 0, e; s < count; s = e) {
-    for (e = s + 1; e < count && !(items[e].tagged & Item::group_start);) ++e;
-    f(items + s, items + e);
+// A run of keys in memory: the keys from the front of a buffer, the rests
+// of the longer ones from its back, until the two meet.
+class RunMemory {
+ public:
+  explicit RunMemory(std::size_t bytes)
+      : bytes_(std::max<std::size_t>(bytes, 2 * (sizeof(Item) + text_key_size))),
+        buffer_(new unsigned char[bytes_]),
+        top_(bytes_) {}
+
+  // `key` has at least sixteen bytes, zeros after its `length`. False when
+  // there is no room for it.
+  bool add(const unsigned char* key, int length, std::uint32_t record) {
+    const std::size_t rest = length > piece ? static_cast<std::size_t>(length - piece) : 0;
+    const std::size_t room = rest ? rest + 1 : 0;
+    if ((size_ + 1) * sizeof(Item) + room > top_) return false;
+    Item& item = items()[size_++];
+    item = {big_endian(key), big_endian(key + 8), record, 0};
+    if (rest) {
+      top_ -= room;
+      buffer_[top_] = static_cast<unsigned char>(rest);
+      std::memcpy(&buffer_[top_ + 1], key + piece, rest);
+      item.rest = static_cast<std::uint32_t>(top_);
+    }
+    return true;
+  }
+  void sort() {
+    const unsigned char* base = buffer_.get();
+    std::sort(items(), items() + size_, [base](const Item& a, const Item& b) {
+      if (a.high != b.high) return a.high < b.high;
+      if (a.low != b.low) return a.low < b.low;
+      return (a.rest | b.rest) != 0 && compare_rests(rest_of(a, base), rest_of(b, base)) < 0;
+    });
+  }
+  std::size_t size() const { return size_; }
+  Key key(std::size_t k) const {
+    const Item& item = items()[k];
+    return {item.high, item.low, rest_of(item, buffer_.get()), item.record};
+  }
+  void clear() {
+    size_ = 0;
+    top_ = bytes_;
+  }
+
+ private:
+  struct Item {
+    std::uint64_t high, low;
+    std::uint32_t record, rest;  // rest: where it is in the buffer, 0 when none
+  };
+  static const unsigned char* rest_of(const Item& item, const unsigned char* base) {
+    return item.rest ? base + item.rest : no_rest;
+  }
+  Item* items() const { return reinterpret_cast<Item*>(buffer_.get()); }
+
+  std::size_t bytes_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t size_ = 0, top_;
+};
+
+// A key kept apart from the buffer it came from; it copies as a value.
+struct KeptKey {
+  std::uint64_t high = 0, low = 0;
+  unsigned char rest[text_key_size] = {};
+  KeptKey& operator=(const Key& from) {
+    high = from.high;
+    low = from.low;
+    std::memcpy(rest, from.rest, from.rest[0] + 1u);
+    return *this;
+  }
+  Key key() const { return {high, low, rest, 0}; }
+};
+
+// Every sample_every-th key of a run, where its entry starts and how many
+// entries come before it.
+struct Sample {
+  std::uint64_t high, low;
+  std::string rest;
+  off_t at;
+  std::uint64_t before;
+  Key key() const { return {high, low, reinterpret_cast<const unsigned char*>(rest.data()), 0}; }
+};
+
+// A sorted run in a temporary file: `count` entries in bytes at..end-1, each
+// the record, the two numbers and the rest of a key.
+struct Run {
+  File file;
+  off_t at, end;
+  std::uint64_t count;
+  std::vector<Sample> samples;
+};
+
+// Writes runs one after another to a file, taking their samples.
+class RunWriter {
+ public:
+  explicit RunWriter(File f) : f_(f), out_(f, 0) {}
+  void start(std::vector<Run>& runs) {
+    runs.push_back({f_, out_.position(), 0, 0, {}});
+    run_ = &runs.back();
+  }
+  void put(const Key& key) {
+    if (run_->count % sample_every == 0)
+      run_->samples.push_back({key.high, key.low, std::string(reinterpret_cast<const char*>(key.rest), key.rest[0] + 1u),
+                               out_.position(), run_->count});
+    unsigned char head[entry_head];
+    std::memcpy(head, &key.record, 4);
+    std::memcpy(head + 4, &key.high, 8);
+    std::memcpy(head + 12, &key.low, 8);
+    head[20] = key.rest[0];
+    out_.put(head, entry_head);
+    out_.put(key.rest + 1, key.rest[0]);
+    ++run_->count;
+  }
+  void end() { run_->end = out_.position(); }
+  void flush() { out_.flush(); }
+
+ private:
+  File f_;
+  Writer out_;
+  Run* run_ = nullptr;
+};
+
+// Runs of the keys of records begin..end-1, each as large as the memory
+// holds: fill, sort, then write or use, and again.
+class RunBuilder {
+ public:
+  RunBuilder(File in, char mode, std::int64_t first, std::uint64_t begin, std::uint64_t end, std::size_t memory)
+      : records_(in, record_size, static_cast<off_t>((first + static_cast<std::int64_t>(begin)) * record_size),
+                 end - begin),
+        mode_(mode), next_(begin), end_(end),
+        held_(static_cast<std::size_t>(std::min<std::uint64_t>(memory, (end - begin) * (32 + text_key_size)))) {}
+
+  // Fills the memory with the next run and sorts it; false when no record is left.
+  bool next_run() {
+    held_.clear();
+    if (next_ == end_ && !pending_) return false;
+    if (pending_) {
+      held_.add(key_, length_, static_cast<std::uint32_t>(next_ - 1));
+      pending_ = false;
+    }
+    for (; next_ < end_; ++next_) {
+      length_ = comparable_key(records_.next(), mode_, key_);
+      std::memset(key_ + length_, 0, piece);
+      if (!held_.add(key_, length_, static_cast<std::uint32_t>(next_))) {
+        pending_ = true;
+        ++next_;
+        break;
+      }
+    }
+    held_.sort();
+    return true;
+  }
+  bool last_run() const { return next_ == end_ && !pending_; }
+  const RunMemory& held() const { return held_; }
+
+  void write_run(RunWriter& out, std::vector<Run>& runs) {
+    out.start(runs);
+    for (std::size_t k = 0; k < held_.size(); ++k) out.put(held_.key(k));
+    out.end();
+  }
+
+ private:
+  Reader records_;
+  char mode_;
+  std::uint64_t next_, end_;
+  RunMemory held_;
+  unsigned char key_[text_key_size + piece];
+  int length_ = 0;
+  bool pending_ = false;  // key_ holds the key of record next_ - 1, which did not fit
+};
+
+// Reads the entries of a run through a buffer of its own.
+class RunReader {
+ public:
+  RunReader(const Run& run, std::size_t buffer_bytes)
+      : f_(run.file), at_(run.at), end_(run.end), left_(run.count),
+        size_(std::max(buffer_bytes, 2 * longest_entry)), buffer_(new unsigned char[size_]) {}
+
+  // Where the next entry starts in the file.
+  off_t position() const { return at_ - static_cast<off_t>(held_ - used_); }
+  // The next key; its rest stays good until the next call.
+  bool next(Key& key) {
+    if (left_ == 0) return false;
+    if (held_ - used_ < longest_entry && at_ < end_) refill();
+    const unsigned char* e = buffer_.get() + used_;
+    std::memcpy(&key.record, e, 4);
+    std::memcpy(&key.high, e + 4, 8);
+    std::memcpy(&key.low, e + 12, 8);
+    key.rest = e + 20;
+    used_ += entry_head + e[20];
+    --left_;
+    return true;
+  }
+
+ private:
+  void refill() {
+    const std::size_t kept = held_ - used_;
+    std::memmove(buffer_.get(), buffer_.get() + used_, kept);
+    const std::size_t n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(size_ - kept), end_ - at_));
+    read_all_at(f_, buffer_.get() + kept, n, at_);
+    at_ += static_cast<off_t>(n);
+    held_ = kept + n;
+    used_ = 0;
+  }
+
+  File f_;
+  off_t at_, end_;
+  std::uint64_t left_;
+  std::size_t size_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t used_ = 0, held_ = 0;
+};
+
+// Merges runs[begin..end) into one stream of keys in order, handed to
+// `sink` one by one, within `memory` bytes.
+template <class Sink>
+void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std::size_t memory, Sink&& sink) {
+  std::vector<RunReader> readers;
+  std::vector<Key> heads(end - begin);
+  std::vector<std::size_t> heap;
+  for (std::size_t r = begin; r < end; ++r) {
+    readers.emplace_back(runs[r], memory / (end - begin));
+    if (readers.back().next(heads[r - begin])) heap.push_back(r - begin);
+  }
+  auto before = [&](std::size_t a, std::size_t b) { return compare(heads[heap[a]], heads[heap[b]]) < 0; };
+  auto sift_down = [&](std::size_t at) {
+    for (;;) {
+      std::size_t least = at, left = 2 * at + 1, right = left + 1;
+      if (left < heap.size() && before(left, least)) least = left;
+      if (right < heap.size() && before(right, least)) least = right;
+      if (least == at) return;
+      std::swap(heap[at], heap[least]);
+      at = least;
+    }
+  };
+  for (std::size_t k = heap.size(); k-- > 0;) sift_down(k);
+  while (!heap.empty()) {
+    const std::size_t r = heap[0];
+    sink(heads[r]);
+    if (!readers[r].next(heads[r])) {
+      heap[0] = heap.back();
+      heap.pop_back();
+    }
+    sift_down(0);
   }
 }
 
-bool open_group(const Item* begin, const Item* end) { return end - begin >= 2 && (begin->tagged & Item::goes_on); }
+// Hands out the ranks of keys that come in order from position `at` of the
+// order of all keys on: equal keys share the position of the first of them.
+class Ranker {
+ public:
+  Ranker(ByRecord& out, int set, std::uint64_t at) : out_(out), set_(set), at_(at) {}
+  void operator()(const Key& key) {
+    if (!started_ || compare(key, last_.key()) != 0) {
+      rank_ = static_cast<std::uint32_t>(at_);
+      started_ = true;
+      last_ = key;
+    }
+    out_.put({rank_, key.record}, set_);
+    ++at_;
+  }
 
-std::unique_ptr<Ranked[]> rank_values(int fd, std::int64_t first, std::uint32_t count) {
-  std::unique_ptr<Ranked[]> ranked(new Ranked[count]);
-  RecordReader reader(fd, first, count);
-  for (std::uint32_t k = 0; k < count; ++k)
-    ranked[k] = {static_cast<std::uint32_t>(record_value_key(reader.next()) + 32768), k};
-  return ranked;
+ private:
+  ByRecord& out_;
+  int set_;
+  std::uint64_t at_;
+  KeptKey last_;
+  std::uint32_t rank_ = 0;
+  bool started_ = false;
+};
+
+// The runs cut at the first key not below `middle`: the parts below it,
+// and the parts from it on, with how many keys the lower parts hold.
+struct Halves {
+  std::vector<Run> lower, upper;
+  std::uint64_t lower_count = 0;
+};
+
+Halves cut_runs(const std::vector<Run>& runs, const Key& middle) {
+  Halves h;
+  for (const Run& run : runs) {
+    // From the last sample below the middle, read on to the first key that is not.
+    auto past = std::partition_point(run.samples.begin(), run.samples.end(),
+                                     [&](const Sample& s) { return compare(s.key(), middle) < 0; });
+    off_t at = run.at;
+    std::uint64_t before = 0;
+    if (past != run.samples.begin()) {
+      at = past[-1].at;
+      before = past[-1].before;
+      RunReader reader({run.file, at, run.end, run.count - before, {}}, 64u << 10);
+      Key key;
+      for (;;) {
+        at = reader.position();
+        if (!reader.next(key) || compare(key, middle) >= 0) break;
+        ++before;
+      }
+    }
+    h.lower.push_back({run.file, run.at, at, before, {}});
+    h.upper.push_back({run.file, at, run.end, run.count - before, {}});
+    h.lower_count += before;
+  }
+  return h;
+}
+
+// Merges the runs down to as many as can be merged at once, then ranks them.
+void merge_runs(std::vector<Run> runs, std::uint32_t count, ByRecord& out, const Work& work) {
+  const std::size_t fan_in = std::max<std::size_t>(2, work.memory / 2 / (64u << 10));
+  std::unique_ptr<TempFile> level;
+  while (runs.size() > fan_in) {
+    auto next_level = std::make_unique<TempFile>(work.temp_dir);
+    RunWriter merged(next_level->file());
+    std::vector<Run> next_runs;
+    for (std::size_t begin = 0; begin < runs.size(); begin += fan_in) {
+      merged.start(next_runs);
+      merge(runs, begin, std::min(runs.size(), begin + fan_in), work.memory / 2,
+            [&](const Key& key) { merged.put(key); });
+      merged.end();
+    }
+    merged.flush();
+    runs = std::move(next_runs);
+    level = std::move(next_level);
+  }
+  if (work.threads_for(count) == 1) {
+    Ranker ranker(out, 0, 0);
+    merge(runs, 0, runs.size(), work.memory / 2, ranker);
+    return;
+  }
+  std::vector<KeptKey> samples(1);  // the keys of all samples, to find their middle
+  for (const Run& run : runs)
+    for (const Sample& sample : run.samples) samples.emplace_back() = sample.key();
+  samples.erase(samples.begin());
+  auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+  std::nth_element(samples.begin(), middle, samples.end(),
+                   [](const KeptKey& a, const KeptKey& b) { return compare(a.key(), b.key()) < 0; });
+  const Halves h = cut_runs(runs, middle->key());
+  samples.clear();
+  side_by_side(
+      [&] {
+        Ranker ranker(out, 0, 0);
+        merge(h.lower, 0, h.lower.size(), work.memory / 4, ranker);
+      },
+      [&] {
+        Ranker ranker(out, 1, h.lower_count);
+        merge(h.upper, 0, h.upper.size(), work.memory / 4, ranker);
+      });
+}
+
+void rank_values(File in, std::int64_t first, std::uint32_t count, File index, const Work& work) {
+  by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
+    Reader records(in, record_size, static_cast<off_t>((first + static_cast<std::int64_t>(begin)) * record_size),
+                   end - begin);
+    Writer out(index, static_cast<off_t>(begin * sizeof(Ranked)));
+    for (std::uint64_t k = begin; k < end; ++k) {
+      const Ranked item{static_cast<std::uint32_t>(record_value_key(records.next()) + 32768),
+                        static_cast<std::uint32_t>(k)};
+      out.put(&item, sizeof item);
+    }
+    out.flush();
+  });
 }
 
 }  // namespace
@@ -123,66 +453,45 @@ int comparable_key(const unsigned char* record, char mode, unsigned char* out) {
   return static_cast<int>(to - out);
 }
 
-std::unique_ptr<Ranked[]> rank_keys(int fd, char mode, std::int64_t first, std::uint32_t count) {
-  if (mode == '3') return rank_values(fd, first, count);
-
-  std::unique_ptr<Item[]> items(new Item[count]);
-  {
-    RecordReader reader(fd, first, count);
-    for (std::uint32_t k = 0; k < count; ++k) {
-      items[k].tagged = k;
-      read_chunk(reader.next(), mode, 0, items[k]);
-    }
-  }
-  std::sort(items.get(), items.get() + count, by_chunk);
-  mark_groups(items.get(), items.get() + count);
-
-  // Groups that tie on every byte read so far and go on are read further.
-  // where[k]: the item of record k while its group is open.
-  std::unique_ptr<std::uint32_t[]> where(new std::uint32_t[count]);
-  for (int r = 1;; ++r) {
-    std::fill(where.get(), where.get() + count, none);
-    bool open = false;
-    for_groups(items.get(), count, [&](Item* begin, Item* end) {
-      if (!open_group(begin, end)) return;
-      for (Item* p = begin; p < end; ++p) where[p->record()] = static_cast<std::uint32_t>(p - items.get());
-      open = true;
-    });
-    if (!open) break;
-    RecordReader reader(fd, first, count);
-    for (std::uint32_t k = 0; k < count; ++k) {
-      const unsigned char* record = reader.next();
-      if (where[k] != none) read_chunk(record, mode, r, items[where[k]]);
-    }
-    for_groups(items.get(), count, [&](Item* begin, Item* end) {
-      if (where[begin->record()] == none) return;
-      std::sort(begin, end, by_chunk);
-      mark_groups(begin, end);
-    });
-  }
-
-  // The groups in order are the ranks; they wait by record in `where` while
-  // the items give way.
-  std::uint32_t rank = 0;
-  for (std::uint32_t p = 0; p < count; ++p) {
-    if (p > 0 && (items[p].tagged & Item::group_start)) ++rank;
-    where[items[p].record()] = rank;
-  }
-  items.reset();
-  std::unique_ptr<Ranked[]> ranked(new Ranked[count]);
-  for (std::uint32_t k = 0; k < count; ++k) ranked[k] = {where[k], k};
-  return ranked;
-}
-
-void sort_ranked(Ranked* items, std::uint32_t count) {
-  RankView view{items};
-  const std::int64_t last = std::int64_t{count} - 1;
-  if (count < side_by_side_from) {
-    partition_sort(view, 0, last);
+void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File index, const Work& work) {
+  if (mode == '3') {
+    rank_values(in, first, count, index, work);
     return;
   }
-  auto [j, i] = partition(view, 0, last);
-  side_by_side([&view, j = j] { partition_sort(view, 0, j); }, [&view, i = i, last] { partition_sort(view, i, last); });
+  ByRecord out(index, count, work);
+  std::vector<Run> runs;
+  std::vector<std::unique_ptr<TempFile>> files;
+  // The stages of `out` take a quarter of the memory, the runs being built the rest.
+  if (work.threads_for(count) == 1) {
+    RunBuilder builder(in, mode, first, 0, count, work.memory / 4 * 3);
+    builder.next_run();
+    if (builder.last_run()) {
+      Ranker ranker(out, 0, 0);
+      for (std::size_t k = 0; k < builder.held().size(); ++k) ranker(builder.held().key(k));
+    } else {
+      files.push_back(std::make_unique<TempFile>(work.temp_dir));
+      RunWriter written(files[0]->file());
+      do builder.write_run(written, runs);
+      while (builder.next_run());
+      written.flush();
+    }
+  } else {
+    // Each half of the records has its own file of runs.
+    for (int t = 0; t < 2; ++t) files.push_back(std::make_unique<TempFile>(work.temp_dir));
+    std::vector<Run> half_runs[2];
+    by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
+      const int t = begin == 0 ? 0 : 1;
+      RunBuilder builder(in, mode, first, begin, end, work.memory / 8 * 3);
+      RunWriter written(files[t]->file());
+      while (builder.next_run()) builder.write_run(written, half_runs[t]);
+      written.flush();
+    });
+    runs = half_runs[0];
+    runs.insert(runs.end(), half_runs[1].begin(), half_runs[1].end());
+  }
+  if (!runs.empty()) merge_runs(std::move(runs), count, out, work);
+  files.clear();
+  out.finish();
 }
 
 }  // namespace sorter

@@ -3,23 +3,19 @@
 // "sorted.dbb", with memory bounded whatever the file's size.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "sorter/files.h"
+#include "sorter/work.h"
 
 namespace sorter {
 
-// Records placed in memory at a time: two buffers of this many are held, or
-// four when two regions are ordered at once.
-constexpr std::size_t default_region_records = (4u << 20) / 134;
-
 // Writes to `out` the records 0..first+count-1 of the register file `in`:
-// the records before `first` at their place, sortable record first + k at
-// first + place[k]. When the sortable records outnumber `region_records`,
-// they are first sent to the region of "sorted.dbb" that holds their places,
-// then each region is read back, put in order and written again. Throws
+// the records before `first` at their place, and sortable record first + k
+// at first + p, where `places` holds the pair (p, k) at k. The records are
+// sent to the regions of "sorted.dbb" that hold their places, then each
+// region is read back, put in order in memory and written again. Throws
 // IoError.
-void place_records(int in, int out, std::int64_t first, std::uint32_t count, std::unique_ptr<std::uint32_t[]> place,
-                   std::size_t region_records = default_region_records);
+void place_records(File in, File out, std::int64_t first, std::uint32_t count, File places, const Work& work);
 
 }  // namespace sorter

@@ -1,16 +1,12 @@
 // Two pieces of work that share nothing, done at once on the machine's
-// cores. Work on fewer records than `side_by_side_from` is not worth a
-// thread.
+// cores.
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <thread>
 
 namespace sorter {
-
-constexpr std::uint32_t side_by_side_from = 1u << 16;
 
 // Runs f on a thread of its own and g on this one; waits for both, then
 // throws on what either threw (f's first). Without a thread to be had, runs

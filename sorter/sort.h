@@ -1,7 +1,8 @@
 // The partition sort of register records. Its steps are written once, over a
 // view of keyed items, so that every way of holding the records (the
-// sorter's block cache, its index of key ranks, and the benchmark's mapped
-// file and seek-and-read renderings) runs exactly the same steps.
+// sorter's index of key ranks, in memory or through windows on its file, and
+// the benchmark's mapped file and seek-and-read renderings) runs exactly the
+// same steps.
 //
 // A view gives: `pivot(m)`, a copy of item m's key; `below(n, pivot)` and
 // `above(n, pivot)`, item n's key against it; `exchange(a, b)`.

@@ -1,19 +1,12 @@
 // The sorter against a plain model of its steps: the real program on register
 // files made from fixed seeds, in all four modes and under names that keep one
-// or two leading records; the same files sorted through the block cache and
-// through the index with regions of a few records; a file large enough for
-// the index to be sorted in two parts at once; and the sort through a cache
-// far smaller than the file, so that blocks are evicted and written back
-// mid-sort.
-#include <fcntl.h>
-#include <unistd.h>
-
+// or two leading records; the same files sorted in memory so small that every
+// step goes through its temporary files, on one thread and on two; and a file
+// large enough for the work to be split between two threads as it is.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "sorter/block_cache.h"
-#include "sorter/sort.h"
 #include "support.h"
 
 namespace {
@@ -42,17 +35,18 @@ TEST(QorderAgainstModel, GeneratedFilesAllModes) {
   }
 }
 
-// The same files, within memory limits that send them along the other ways:
-// the block cache alone, and the index with its records placed a few at a
-// time, so that every region and staging buffer is used.
-TEST(QorderAgainstModel, EveryWayOfHoldingTheRecords) {
+// The same files in a kilobyte or two of memory: runs of a few keys merged
+// two at a time over several rounds, the index partitioned on its file,
+// records placed a few at a time in regions of a few; and all of it again
+// with the work split between two threads.
+TEST(QorderAgainstModel, TinyMemoryOnOneAndTwoThreads) {
   const struct {
     const char* way;
     sorter::Limits limits;
   } ways[] = {
-      {"block cache", {.index_bytes = 0}},
-      {"index, regions of 5 records", {.region_records = 5}},
-      {"index, regions of 64 records", {.region_records = 64}},
+      {"one thread, 1 KiB", {.memory = 1024, .two_threads_from = 1u << 30}},
+      {"one thread, 2 KiB", {.memory = 2048, .two_threads_from = 1u << 30}},
+      {"two threads, 1 KiB", {.memory = 1024, .two_threads_from = 2}},
   };
   const std::string names[] = {"monthly.dbb", "other.dbb", "tax.dbb"};
   for (const auto& way : ways) {
@@ -71,9 +65,10 @@ TEST(QorderAgainstModel, EveryWayOfHoldingTheRecords) {
   }
 }
 
-// Enough records for the index to be partitioned once and its two parts
-// sorted side by side.
-TEST(QorderAgainstModel, IndexSortedInTwoParts) {
+// Enough records for the work to be split between two threads: runs of keys
+// built side by side and merged, the index partitioned once and its parts
+// sorted side by side, records placed from two halves at once.
+TEST(QorderAgainstModel, WorkSplitBetweenTwoThreads) {
   TempDir dir;
   Bytes file = seeded_records(300, 70000);
   write_file(dir / "big.dbb", file);
@@ -102,23 +97,6 @@ TEST(QorderAgainstModel, EqualSortedAndReversedKeys) {
       ASSERT_EQ(run_qorder(dir.path(), {"monthly.dbb", std::string(1, mode)}).status, 0);
       EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(file, "monthly.dbb", mode));
     }
-  }
-}
-
-TEST(SortThroughSmallCache, MatchesModelWithEvictions) {
-  TempDir dir;
-  Bytes file = seeded_records(100, 5000);
-  const std::int64_t count = static_cast<std::int64_t>(file.size() / 134);
-  for (char mode : {'1', '2', '3', '4'}) {
-    SCOPED_TRACE(std::string("mode ") + mode);
-    write_file(dir / "work", file);
-    int fd = open((dir / "work").c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    sorter::BlockCache cache(fd, count, 3 * sorter::BlockCache::block_bytes);
-    sorter::sort_range(cache, mode, 2, count - 1);
-    cache.flush();
-    close(fd);
-    EXPECT_TRUE(read_file(dir / "work") == model_sorted(file, "other", mode));
   }
 }
 

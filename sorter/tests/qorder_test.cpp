@@ -1,17 +1,26 @@
 // The qorder program end to end: edge cases of the copy and the sort as a
-// table, argument checks, every failure with its report and status, and a
-// run that fails each file call in turn.
+// table, argument checks, every failure with its report and status, a
+// register file read through a pipe, runs that fail each file call in turn
+// or fill the disk at each write, and temporary files: where they go, and
+// that none is left after a failure or an interruption.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <string>
+#include <thread>
 
-#include "sorter/block_cache.h"
 #include "sorter/files.h"
 #include "sorter/qorder.h"
 #include "support.h"
@@ -110,12 +119,23 @@ TEST(QorderFailures, SortedDbbCannotBeCreated) {
   EXPECT_EQ(read_file(dir / "reg.dbb"), file);
 }
 
-TEST(QorderFailures, ReadErrorInTheCopy) {
-  TempDir dir;
-  mkdir((dir / "reg.dbb").c_str(), 0755);
-  Outcome run = run_qorder(dir.path(), {"reg.dbb", "1"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "qorder read argv[1]: Is a directory\n");
+// A directory opens for reading but holds no records: it is refused as a
+// failed open, before "sorted.dbb" is created or emptied.
+TEST(QorderFailures, RegisterFileThatIsADirectory) {
+  for (bool earlier_copy : {false, true}) {
+    SCOPED_TRACE(earlier_copy ? "with an earlier sorted.dbb" : "without sorted.dbb");
+    TempDir dir;
+    mkdir((dir / "reg.dbb").c_str(), 0755);
+    const Bytes earlier = by_value({1, 2, 3});
+    if (earlier_copy) write_file(dir / "sorted.dbb", earlier);
+    Outcome run = run_qorder(dir.path(), {"reg.dbb", "1"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "qorder open argv[1]: Is a directory\n");
+    EXPECT_EQ(exists(dir / "sorted.dbb"), earlier_copy);
+    if (earlier_copy) {
+      EXPECT_EQ(read_file(dir / "sorted.dbb"), earlier);
+    }
+  }
 }
 
 TEST(QorderFailures, WriteErrorOnAFullDevice) {
@@ -125,6 +145,37 @@ TEST(QorderFailures, WriteErrorOnAFullDevice) {
   Outcome run = run_qorder(dir.path(), {"reg.dbb", "3"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "qorder write sorted.dbb: No space left on device\n");
+}
+
+// A pipe gives what has been written so far: reads end anywhere, mostly
+// inside a record. Every piece must be kept until its record is whole.
+TEST(QorderStreams, RegisterFileThroughAPipeInIrregularPieces) {
+  const Bytes file = seeded_records(40, 3000).substr(0, 3000 * 134) + "frag";
+  std::signal(SIGPIPE, SIG_IGN);  // a sorter that stops reading fails the test, not the writer
+  for (char mode : {'1', '3'}) {
+    SCOPED_TRACE(std::string("mode ") + mode);
+    TempDir dir;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    fcntl(ends[1], F_SETPIPE_SZ, 4096);  // the sorter's reads stay small
+    std::thread writer([&] {
+      std::mt19937 rng(7);
+      for (std::size_t at = 0; at < file.size();) {
+        std::size_t piece = std::min<std::size_t>(1 + rng() % 700, file.size() - at);
+        ssize_t n = write(ends[1], file.data() + at, piece);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      close(ends[1]);
+    });
+    Outcome run = run_qorder(dir.path(), {"/dev/stdin", std::string(1, mode)}, ends[0]);
+    close(ends[0]);
+    writer.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    Bytes sorted = read_file(dir / "sorted.dbb");
+    EXPECT_EQ(sorted.size(), 3000u * 134);
+    EXPECT_TRUE(sorted == model_sorted(file, "/dev/stdin", mode));
+  }
 }
 
 // The register file must never be emptied by the creation of its own copy.
@@ -161,17 +212,61 @@ TEST(QorderFailures, RegisterFileWithoutWriteAccessIsSorted) {
   EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(read_file(self), self, '2'));
 }
 
+// Interrupted while it works, the sorter leaves no temporary file behind:
+// its temporary files have no name in the directory at any time.
+TEST(QorderSignals, InterruptedRunLeavesNoTemporaryFile) {
+  Bytes file;
+  const Bytes part = seeded_records(60, 3000);
+  for (int k = 0; k < 100; ++k) file += part;
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    write_file(dir / "reg.dbb", file);
+    pid_t pid = fork();
+    if (pid == 0) {
+      alarm(60);
+      int null = open("/dev/null", O_WRONLY);
+      if (null < 0 || dup2(null, 2) < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+      unsetenv("TMPDIR");
+      execl(QORDER_BINARY, QORDER_BINARY, "reg.dbb", "1", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits until the sorter holds a temporary file in the directory.
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    bool seen = false;
+    int status = 0;
+    while (!seen && waitpid(pid, &status, WNOHANG) == 0) {
+      std::error_code ignored;
+      for (const auto& fd : std::filesystem::directory_iterator(fds, ignored)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        seen = seen || (target.rfind(dir.path() + "/", 0) == 0 && target.find(" (deleted)") != std::string::npos);
+      }
+      if (!seen) usleep(500);
+    }
+    ASSERT_TRUE(seen) << "the sorter ended before a temporary file was seen";
+    kill(pid, sig);
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"reg.dbb", "sorted.dbb"}));
+  }
+}
+
 // Runs the sorter in this process inside a temporary directory, with the
-// file calls failing as the hook says.
+// file calls failing as the hook says. Temporary files go to that directory.
 class InProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
+    if (const char* t = std::getenv("TMPDIR")) old_tmpdir_ = t;
+    unsetenv("TMPDIR");
   }
   void TearDown() override {
     sorter::file_fault = nullptr;
     std::filesystem::current_path(old_);
+    if (!old_tmpdir_.empty()) setenv("TMPDIR", old_tmpdir_.c_str(), 1);
   }
   int run(const char* name, const char* mode, std::string& err, const sorter::Limits& limits = {}) {
     const char* argv[] = {"qorder", name, mode, nullptr};
@@ -183,38 +278,63 @@ class InProcess : public ::testing::Test {
     std::fclose(f);
     return status;
   }
+  // The names in the directory, in order.
+  std::string entries() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) names.insert(e.path().filename());
+    std::string all;
+    for (const std::string& n : names) all += n + " ";
+    return all;
+  }
   TempDir dir_;
   std::filesystem::path old_;
+  std::string old_tmpdir_;
 };
 
-// The two ways the sorter holds the records: the index of key ranks, here
-// with its records placed in several regions, and the block cache alone.
+// The ways the sorter works: all in memory; in a kilobyte, on two threads,
+// so that every step goes through its temporary files; and so again where
+// the file system cannot make a file without a name.
 const struct {
   const char* way;
   sorter::Limits limits;
-} ways[] = {{"index", {.region_records = 1000}}, {"block cache", {.index_bytes = 0}}};
+  bool named;
+} ways[] = {
+    {"in memory", {}, false},
+    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false},
+    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true},
+};
+
+// 150 records with many equal keys: more than the tiny memory holds.
+Bytes fault_loop_file() {
+  Bytes file;
+  for (int n = 0; n < 150; ++n)
+    file += record({n % 3 ? "ab" : "AB", "x", static_cast<std::uint16_t>((n * 37) % 20), 0, static_cast<char>(n)});
+  return file;
+}
 
 // Fails the 1st, 2nd, 3rd ... file call of a run until a run gets through:
 // each failure must give status 1 with one report, and leave the register
-// file as it was. The file spans several cache blocks and index regions.
+// file as it was and no temporary file behind.
 TEST_F(InProcess, EveryFailedFileCallIsReported) {
-  Bytes file;
-  for (int n = 0; n < sorter::BlockCache::block_records * 5 / 2; ++n)
-    file += record({"", "", 0, static_cast<std::int16_t>((n * 7919) % 1000), 'r'});
+  const Bytes file = fault_loop_file();
   write_file("reg.dbb", file);
   for (const auto& way : ways) {
     int calls_seen = 0;
     for (int fail_at = 1;; ++fail_at) {
       SCOPED_TRACE(std::string(way.way) + ", failing call " + std::to_string(fail_at));
-      int calls = 0;
-      sorter::file_fault = [&](sorter::FileCall) { return ++calls == fail_at ? EIO : 0; };
+      std::atomic<int> calls{0};
+      sorter::file_fault = [&](sorter::FileCall call) {
+        if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+        return ++calls == fail_at ? EIO : 0;
+      };
       std::string err;
-      int status = run("reg.dbb", "3", err, way.limits);
+      int status = run("reg.dbb", "1", err, way.limits);
       sorter::file_fault = nullptr;
       EXPECT_EQ(read_file("reg.dbb"), file);
+      EXPECT_EQ(entries(), "reg.dbb sorted.dbb ");
       if (calls < fail_at) {
         EXPECT_EQ(status, 0) << err;
-        EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '3'));
+        EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '1'));
         calls_seen = calls;
         break;
       }
@@ -223,46 +343,83 @@ TEST_F(InProcess, EveryFailedFileCallIsReported) {
       EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
       EXPECT_NE(err.find(": Input/output error\n"), std::string::npos) << err;
     }
-    // Opens, fstats, the reads, the block or region reads and writes, closes.
+    // Opens, fstats, the reads and writes of every step, closes.
     EXPECT_GE(calls_seen, 15) << way.way;
   }
 }
 
-TEST_F(InProcess, SecondOpeningFailsNothingSorted) {
-  Bytes file = by_value({0, 0, 3, 2, 1});
+// The disk fills up at the 1st, 2nd, 3rd ... write: a write failure, status
+// 1, and no temporary file left.
+TEST_F(InProcess, FullDiskIsAFailedWrite) {
+  const Bytes file = fault_loop_file();
   write_file("reg.dbb", file);
-  int opens = 0;
-  sorter::file_fault = [&](sorter::FileCall call) { return call == sorter::FileCall::open && ++opens == 3 ? EMFILE : 0; };
-  std::string err;
-  EXPECT_EQ(run("reg.dbb", "3", err, {.index_bytes = 0}), 1);
-  EXPECT_EQ(err, "qorder open sorted.dbb: Too many open files\n");
-  EXPECT_EQ(read_file("sorted.dbb"), file);
+  for (const auto& way : ways) {
+    for (int full_from = 1;; ++full_from) {
+      SCOPED_TRACE(std::string(way.way) + ", full from write " + std::to_string(full_from));
+      std::atomic<int> writes{0};
+      sorter::file_fault = [&](sorter::FileCall call) {
+        if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+        return call == sorter::FileCall::pwrite && ++writes >= full_from ? ENOSPC : 0;
+      };
+      std::string err;
+      int status = run("reg.dbb", "1", err, way.limits);
+      sorter::file_fault = nullptr;
+      EXPECT_EQ(entries(), "reg.dbb sorted.dbb ");
+      if (writes < full_from) {
+        EXPECT_EQ(status, 0) << err;
+        break;
+      }
+      EXPECT_EQ(status, 1);
+      EXPECT_TRUE(err == "qorder write temporary file: No space left on device\n" ||
+                  err == "qorder write sorted.dbb: No space left on device\n")
+          << err;
+    }
+  }
 }
 
-// The index way closes the register file, then "sorted.dbb"; the block cache
-// way closes both after the copy and "sorted.dbb" again after the sort.
+// Temporary files go where TMPDIR says; a TMPDIR that cannot take them is
+// reported as the failed open of a temporary file.
+TEST_F(InProcess, TemporaryFilesFollowTmpdir) {
+  write_file("reg.dbb", fault_loop_file());
+  write_file("plain", "");
+  mkdir("elsewhere", 0755);
+  const struct {
+    const char* tmpdir;
+    int status;
+    const char* report;
+  } rows[] = {
+      {"elsewhere", 0, ""},
+      {"missing", 1, "qorder open temporary file: No such file or directory\n"},
+      {"plain", 1, "qorder open temporary file: Not a directory\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tmpdir);
+    setenv("TMPDIR", row.tmpdir, 1);
+    std::string err;
+    EXPECT_EQ(run("reg.dbb", "1", err), row.status);
+    unsetenv("TMPDIR");
+    EXPECT_EQ(err, row.report);
+  }
+}
+
+// The register file is closed, then "sorted.dbb".
 TEST_F(InProcess, FailedCloseIsReported) {
   const struct {
-    sorter::Limits limits;
     int failing_close;
     const char* report;
   } rows[] = {
-      {{}, 1, "qorder close argv[1]: Input/output error\n"},
-      {{}, 2, "qorder close sorted.dbb: Input/output error\n"},
-      {{.index_bytes = 0}, 1, "qorder close argv[1]: Input/output error\n"},
-      {{.index_bytes = 0}, 2, "qorder close sorted.dbb: Input/output error\n"},
-      {{.index_bytes = 0}, 3, "qorder close sorted.dbb: Input/output error\n"},
+      {1, "qorder close argv[1]: Input/output error\n"},
+      {2, "qorder close sorted.dbb: Input/output error\n"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.limits.index_bytes ? "index" : "block cache") + ", close " +
-                 std::to_string(row.failing_close));
+    SCOPED_TRACE("close " + std::to_string(row.failing_close));
     write_file("reg.dbb", by_value({0, 0, 3, 2, 1}));
     int closes = 0;
     sorter::file_fault = [&](sorter::FileCall call) {
       return call == sorter::FileCall::close && ++closes == row.failing_close ? EIO : 0;
     };
     std::string err;
-    EXPECT_EQ(run("reg.dbb", "3", err, row.limits), 1);
+    EXPECT_EQ(run("reg.dbb", "3", err), 1);
     EXPECT_EQ(err, row.report);
   }
 }
@@ -286,9 +443,9 @@ TEST_F(InProcess, RegisterFileCutShortWhileSorting) {
 
 namespace {
 
-// A file with fewer than two sortable records is copied and never touched
-// again: no record is read back or written in place.
-TEST_F(InProcess, FewerThanTwoSortableRecordsAreNotTouched) {
+// A file with fewer than two sortable records is copied as it is, with none
+// of the sort's temporary files.
+TEST_F(InProcess, FewerThanTwoSortableRecordsAreCopied) {
   const struct {
     const char* name;
     int records;
@@ -298,14 +455,14 @@ TEST_F(InProcess, FewerThanTwoSortableRecordsAreNotTouched) {
     Bytes file;
     for (int n = 0; n < row.records; ++n) file += record({"", "", 0, static_cast<std::int16_t>(9 - n), 'r'});
     write_file(row.name, file + "frag");
-    int in_place = 0;
+    int temporary = 0;
     sorter::file_fault = [&](sorter::FileCall call) {
-      in_place += call == sorter::FileCall::pread || call == sorter::FileCall::pwrite;
+      temporary += call == sorter::FileCall::tmpfile;
       return 0;
     };
     std::string err;
     EXPECT_EQ(run(row.name, "3", err), 0) << err;
-    EXPECT_EQ(in_place, 0);
+    EXPECT_EQ(temporary, 0);
     EXPECT_EQ(read_file("sorted.dbb"), file);
   }
 }

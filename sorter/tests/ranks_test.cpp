@@ -1,25 +1,50 @@
 // The index of key ranks: the comparable form of a key orders as the keys
 // compare; ranks order as the keys compare, also where long keys tie over
-// many bytes and differ late, or only in the case of a letter; and the index
-// sorted in two parts at once ends as the steps leave it in one.
+// many bytes and differ late, or only in the case of a letter, whether the
+// keys fit in one run or are merged from many; and the index sorted on its
+// file, in memory or through windows, on one thread or two, ends as the
+// model's steps leave the records it stands for.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "sorter/files.h"
+#include "sorter/index.h"
 #include "sorter/key_ranks.h"
-#include "sorter/sort.h"
 #include "support.h"
 
 namespace {
 
 using namespace sorter_test;
+
+// Room for the sort: as much as it takes; a kilobyte on one thread; a
+// kilobyte on two.
+std::vector<sorter::Work> rooms(const std::string& dir) {
+  std::vector<sorter::Work> all(3);
+  all[1].memory = all[2].memory = 1024;
+  all[1].two_threads_from = 1u << 30;
+  all[2].two_threads_from = 2;
+  for (sorter::Work& work : all) work.temp_dir = dir;
+  return all;
+}
+
+std::string room_name(const sorter::Work& work) {
+  return std::to_string(work.memory) + " bytes, two threads from " + std::to_string(work.two_threads_from);
+}
+
+std::vector<sorter::Ranked> read_items(const sorter::TempFile& f, std::uint32_t count) {
+  std::vector<sorter::Ranked> items(count);
+  sorter::read_all_at(f.file(), items.data(), count * sizeof(sorter::Ranked), 0);
+  return items;
+}
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
@@ -114,9 +139,12 @@ TEST(RankKeys, RanksOrderAsTheKeysCompare) {
     ASSERT_GE(fd, 0);
     const auto count = static_cast<std::uint32_t>(records.size() / 134);
     const auto* base = reinterpret_cast<const unsigned char*>(records.data());
+    for (const sorter::Work& work : rooms(dir.path()))
     for (char mode : {'1', '2', '3', '4'}) {
-      SCOPED_TRACE(std::string("mode ") + mode + ", " + std::to_string(count) + " records");
-      std::unique_ptr<sorter::Ranked[]> ranked = sorter::rank_keys(fd, mode, 2, count);
+      SCOPED_TRACE(std::string("mode ") + mode + ", " + std::to_string(count) + " records, " + room_name(work));
+      sorter::TempFile index(dir.path());
+      sorter::rank_keys({fd, "reg"}, mode, 2, count, index.file(), work);
+      const std::vector<sorter::Ranked> ranked = read_items(index, count);
       for (std::uint32_t k = 0; k < count; ++k) ASSERT_EQ(ranked[k].record, k);
       std::mt19937 rng(5);
       for (int trial = 0; trial < 40000; ++trial) {
@@ -133,18 +161,45 @@ TEST(RankKeys, RanksOrderAsTheKeysCompare) {
   }
 }
 
-TEST(SortRanked, TwoPartsAtOnceEndAsOneAfterTheOther) {
+// A register file whose mode 1 keys order as the given ranks: the number
+// holds a rank's high bits, the first text its low fourteen as five digits.
+// Record k is marked with k in its first four bytes, after two leading ones.
+Bytes records_ranked_as(const std::vector<sorter::Ranked>& items) {
+  Bytes file(2 * 134, '\0');
+  for (const sorter::Ranked& item : items) {
+    char low[8];
+    std::snprintf(low, sizeof low, "%05u", item.rank & 0x3FFF);
+    Bytes r = record({low, "", static_cast<std::uint16_t>(item.rank >> 14), 0, 0});
+    std::memcpy(r.data(), &item.record, 4);
+    file += r;
+  }
+  return file;
+}
+
+// The index sorted on its file against the model sorting records keyed as
+// the items, ties included: in memory in one piece or in two at once, and
+// in a kilobyte, partitioned through the windows until its parts fit.
+TEST(SortIndex, EndsAsTheModel) {
+  TempDir dir;
   std::mt19937 rng(3);
-  for (std::uint32_t count : {5u, 70000u, 200001u}) {
+  for (std::uint32_t count : {5u, 70001u}) {
     for (std::uint32_t distinct : {1u, 7u, 1000u, 1u << 30}) {
-      SCOPED_TRACE(std::to_string(count) + " items, " + std::to_string(distinct) + " distinct ranks");
-      std::vector<sorter::Ranked> items(count), expected;
+      std::vector<sorter::Ranked> items(count);
       for (std::uint32_t k = 0; k < count; ++k) items[k] = {static_cast<std::uint32_t>(rng() % distinct), k};
-      expected = items;
-      sorter::RankView view{expected.data()};  // the steps over the whole index in one
-      sorter::partition_sort(view, 0, std::int64_t{count} - 1);
-      sorter::sort_ranked(items.data(), count);
-      for (std::uint32_t k = 0; k < count; ++k) ASSERT_EQ(items[k].record, expected[k].record) << "item " << k;
+      const Bytes expected = model_sorted(records_ranked_as(items), "other", '1');
+      for (const sorter::Work& work : rooms(dir.path())) {
+        SCOPED_TRACE(std::to_string(count) + " items, " + std::to_string(distinct) + " distinct ranks, " +
+                     room_name(work));
+        sorter::TempFile index(dir.path());
+        sorter::write_all_at(index.file(), items.data(), count * sizeof(sorter::Ranked), 0);
+        sorter::sort_index(index.file(), count, work);
+        const std::vector<sorter::Ranked> sorted = read_items(index, count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+          std::uint32_t record;
+          std::memcpy(&record, expected.data() + (2 + k) * 134, 4);
+          ASSERT_EQ(sorted[k].record, record) << "item " << k;
+        }
+      }
     }
   }
 }

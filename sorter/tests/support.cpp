@@ -220,13 +220,14 @@ Bytes model_sorted(const Bytes& file, const std::string& name, char mode) {
   return out;
 }
 
-Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args) {
+Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args, int input) {
   std::string err_path = dir + "/.qorder-err";
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     alarm(60);  // a sorter that never ends fails the test instead of hanging it
     if (fd < 0 || dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (input >= 0 && dup2(input, 0) < 0) _exit(127);
     std::vector<char*> argv{const_cast<char*>(QORDER_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

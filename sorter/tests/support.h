@@ -57,8 +57,9 @@ struct Outcome {
   int status;
   std::string err;
 };
-// Runs the real qorder in `dir` with the given arguments.
-Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args);
+// Runs the real qorder in `dir` with the given arguments, and `input` as
+// its standard input when given.
+Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args, int input = -1);
 // Runs the sorter in this process, in `dir`, within the given memory limits.
 Outcome run_in_process(const std::string& dir, const std::vector<std::string>& args, const sorter::Limits& limits);
 

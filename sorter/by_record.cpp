@@ -1,0 +1,60 @@
+// Gathering pairs into record order; see by_record.h.
+#include "sorter/by_record.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sorter {
+
+namespace {
+
+off_t offset_of(std::uint64_t item) { return static_cast<off_t>(item * sizeof(Ranked)); }
+
+// Puts the n pairs of records base..base+n-1 from `from` in the order of
+// their records in `to`.
+void order_bucket(const Ranked* from, Ranked* to, std::uint32_t n, std::uint32_t base) {
+  for (std::uint32_t k = 0; k < n; ++k) to[from[k].record - base] = from[k];
+}
+
+}  // namespace
+
+ByRecord::ByRecord(File out, std::uint32_t count, const Work& work)
+    : out_(out), count_(count), work_(work) {
+  // A bucket, read and put in order, fills the memory of the thread that
+  // does it; the two sets of stages take a quarter of the memory.
+  const std::size_t per_thread = work.memory / work.threads_for(count) / 2 / sizeof(Ranked);
+  bucket_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(per_thread, 1, std::max<std::uint32_t>(count, 1)));
+  buckets_ = count == 0 ? 0 : (count - 1) / bucket_items_ + 1;
+  const std::size_t stage = work.memory / 8 / sizeof(Ranked) / std::max<std::uint32_t>(buckets_, 1);
+  stage_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(stage, 1, 8192));
+  stages_.reset(new Ranked[2 * std::size_t{buckets_} * stage_items_]);
+  staged_.reset(new std::uint32_t[2 * std::size_t{buckets_}]());
+  sent_.reset(new std::atomic<std::uint32_t>[buckets_]());
+}
+
+void ByRecord::send(std::size_t s, std::uint32_t b) {
+  const std::uint32_t at = sent_[b].fetch_add(staged_[s]);
+  write_all_at(out_, stages_.get() + s * stage_items_, staged_[s] * sizeof(Ranked),
+               offset_of(std::uint64_t{b} * bucket_items_ + at));
+  staged_[s] = 0;
+}
+
+void ByRecord::finish() {
+  for (std::size_t s = 0; s < 2 * std::size_t{buckets_}; ++s)
+    if (staged_[s]) send(s, static_cast<std::uint32_t>(s % buckets_));
+  stages_.reset();
+  auto order = [this](std::uint32_t b, std::uint32_t step) {
+    std::unique_ptr<Ranked[]> held(new Ranked[bucket_items_]), ordered(new Ranked[bucket_items_]);
+    for (; b < buckets_; b += step) {
+      const std::uint32_t base = b * bucket_items_;
+      const std::uint32_t n = std::min(bucket_items_, count_ - base);
+      read_all_at(out_, held.get(), n * sizeof(Ranked), offset_of(base));
+      order_bucket(held.get(), ordered.get(), n, base);
+      write_all_at(out_, ordered.get(), n * sizeof(Ranked), offset_of(base));
+    }
+  };
+  if (work_.threads_for(count_) == 1) order(0, 1);
+  else side_by_side([&] { order(0, 2); }, [&] { order(1, 2); });
+}
+
+}  // namespace sorter

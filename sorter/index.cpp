@@ -1,0 +1,227 @@
+// Sorting the index file. A range that fits in the memory at hand is read
+// whole, sorted by the steps in memory and written back; a larger one is
+// partitioned by the very same steps through two windows on the file, one
+// for each scan, until its parts fit. The parts of a partition never
+// overlap, so two threads can take them in any order: they share a stack of
+// the ranges left, since the pivot of a partition is one key out of the
+// range and may leave one part far larger than the other.
+#include "sorter/index.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sorter/side_by_side.h"
+#include "sorter/sort.h"
+
+namespace sorter {
+
+namespace {
+
+off_t offset_of(std::int64_t item) { return static_cast<off_t>(item) * static_cast<off_t>(sizeof(Ranked)); }
+
+// Items lo..hi of the index file as the sort's steps see them, through two
+// windows of a buffer: the upward scan keeps to one and the downward scan to
+// the other, so each window moves through the range once per pass. Windows
+// cover whole blocks counted from lo, cut at hi, so that nothing outside the
+// range is written.
+class DiskView {
+ public:
+  DiskView(File f, std::int64_t lo, std::int64_t hi, Ranked* buffer, std::size_t buffer_items)
+      : f_(f), lo_(lo), hi_(hi), block_(static_cast<std::int64_t>(buffer_items / 2)) {
+    window_[0].items = buffer;
+    window_[1].items = buffer + block_;
+  }
+
+  std::uint32_t pivot(std::int64_t m) {
+    Ranked item;
+    read_all_at(f_, &item, sizeof item, offset_of(m));
+    return item.rank;
+  }
+  bool below(std::int64_t n, std::uint32_t p) { return at(n, false).rank < p; }
+  bool above(std::int64_t n, std::uint32_t p) { return at(n, false).rank > p; }
+  void exchange(std::int64_t a, std::int64_t b) {
+    Ranked& x = at(a, true);
+    Ranked& y = at(b, true);  // leaves a's window alone: a's was used last
+    std::swap(x, y);
+  }
+
+  // Writes back what the windows changed.
+  void flush() {
+    for (Window& w : window_) store(w);
+  }
+
+ private:
+  // A window holds items first..first+size-1; size 0 while it holds none.
+  struct Window {
+    Ranked* items;
+    std::int64_t first = 0;
+    std::uint64_t size = 0;
+    std::uint64_t last_use = 0;
+    bool dirty = false;
+    bool holds(std::int64_t n) const { return static_cast<std::uint64_t>(n - first) < size; }
+  };
+
+  Ranked& at(std::int64_t n, bool writing) {
+    Window* w = &window_[0];
+    if (!w->holds(n)) {
+      w = &window_[1];
+      if (!w->holds(n)) {
+        w = window_[0].last_use < window_[1].last_use ? &window_[0] : &window_[1];
+        store(*w);
+        w->first = lo_ + (n - lo_) / block_ * block_;
+        w->size = static_cast<std::uint64_t>(std::min(block_, hi_ + 1 - w->first));
+        read_all_at(f_, w->items, sizeof(Ranked) * w->size, offset_of(w->first));
+      }
+    }
+    w->last_use = ++clock_;
+    w->dirty = w->dirty || writing;
+    return w->items[n - w->first];
+  }
+  void store(Window& w) {
+    if (!w.dirty) return;
+    write_all_at(f_, w.items, sizeof(Ranked) * w.size, offset_of(w.first));
+    w.dirty = false;
+  }
+
+  File f_;
+  std::int64_t lo_, hi_, block_;
+  Window window_[2];
+  std::uint64_t clock_ = 0;
+};
+
+// One pass of the steps over items lo..hi on the file; see partition.
+std::pair<std::int64_t, std::int64_t> partition_on_file(File f, std::int64_t lo, std::int64_t hi, Ranked* buffer,
+                                                         std::size_t buffer_items) {
+  DiskView view(f, lo, hi, buffer, buffer_items);
+  auto parts = partition(view, lo, hi);
+  view.flush();
+  return parts;
+}
+
+// The ranges of the index left to sort, shared by the threads that sort
+// them.
+class Ranges {
+ public:
+  Ranges(std::int64_t lo, std::int64_t hi) : left_{{lo, hi}} {}
+  // A range to sort; false when every range is sorted, or a thread failed.
+  bool take(std::pair<std::int64_t, std::int64_t>& range) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !left_.empty() || busy_ == 0 || failed_; });
+    if (left_.empty() || failed_) return false;
+    range = left_.back();
+    left_.pop_back();
+    ++busy_;
+    return true;
+  }
+  void give(std::int64_t lo, std::int64_t hi) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      left_.push_back({lo, hi});
+    }
+    changed_.notify_one();
+  }
+  // The range taken last is sorted, or failed.
+  void done(bool failed) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --busy_;
+      failed_ = failed_ || failed;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> left_;
+  int busy_ = 0;
+  bool failed_ = false;
+};
+
+// Sorts the ranges taken from `ranges` until none is left: a range of more
+// than `most` items is partitioned by `split`, which returns {j, i} as
+// partition does, and one part is left to whichever thread is free; a range
+// of `most` items or fewer is sorted whole by `sort`.
+template <class Split, class Sort>
+void sort_ranges(Ranges& ranges, std::int64_t most, Split split, Sort sort) {
+  std::pair<std::int64_t, std::int64_t> range;
+  while (ranges.take(range)) {
+    try {
+      auto [lo, hi] = range;
+      while (hi - lo + 1 > most) {
+        auto [j, i] = split(lo, hi);
+        // Going on with the smaller part keeps the stack within log2 of the items.
+        if (j - lo < hi - i) {
+          ranges.give(i, hi);
+          hi = j;
+        } else {
+          ranges.give(lo, j);
+          lo = i;
+        }
+      }
+      if (lo < hi) sort(lo, hi);
+    } catch (...) {
+      ranges.done(true);
+      throw;
+    }
+    ranges.done(false);
+  }
+}
+
+// Runs f once, or on two threads at once.
+template <class F>
+void on_threads(int threads, F f) {
+  if (threads == 1) f();
+  else side_by_side(f, f);
+}
+
+// A buffer of `bytes` at most, for `count` items at most, and at least four
+// for the windows' sake.
+std::pair<std::unique_ptr<Ranked[]>, std::size_t> buffer_of(std::size_t bytes, std::int64_t count) {
+  const std::size_t items = std::max<std::size_t>(std::min<std::size_t>(bytes / sizeof(Ranked), static_cast<std::size_t>(count)), 4);
+  return {std::unique_ptr<Ranked[]>(new Ranked[items]), items};
+}
+
+}  // namespace
+
+void sort_index(File index, std::uint32_t count, const Work& work) {
+  if (count < 2) return;
+  const int threads = work.threads_for(count);
+  Ranges ranges(0, std::int64_t{count} - 1);
+  if (std::uint64_t{count} * sizeof(Ranked) <= work.memory) {
+    // The whole index in memory; with two threads, ranges of an eighth of it
+    // or less are sorted whole, larger ones shared out.
+    auto [buffer, items] = buffer_of(work.memory, count);
+    read_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
+    RankView view{buffer.get()};
+    const std::int64_t most = threads == 1 ? count : std::max<std::int64_t>(count / 8, 2);
+    on_threads(threads, [&] {
+      sort_ranges(
+          ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
+          [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
+    });
+    write_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
+    return;
+  }
+  on_threads(threads, [&] {
+    auto [buffer, items] = buffer_of(work.memory / threads, count);
+    sort_ranges(
+        ranges, static_cast<std::int64_t>(items),
+        [&, b = buffer.get(), n = items](std::int64_t lo, std::int64_t hi) {
+          return partition_on_file(index, lo, hi, b, n);
+        },
+        [&, b = buffer.get()](std::int64_t lo, std::int64_t hi) {
+          const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
+          read_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
+          RankView view{b};
+          partition_sort(view, 0, static_cast<std::int64_t>(n) - 1);
+          write_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
+        });
+  });
+}
+
+}  // namespace sorter

@@ -1,0 +1,41 @@
+// The sort's index: one item per sortable record, its key replaced by the
+// key's rank among all the keys of the file (equal keys share a rank), so
+// that the sort's steps compare two integers where they would walk two
+// texts, and exchange eight bytes where they would exchange 134. The
+// comparisons give the same answers, so the steps leave the same order.
+// The index lives in a temporary file; ranges of it that fit in memory are
+// sorted there, larger ones are partitioned through two windows on the file.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "sorter/files.h"
+#include "sorter/work.h"
+
+namespace sorter {
+
+struct Ranked {
+  std::uint32_t rank;
+  std::uint32_t record;  // counted from the first sorted record
+};
+
+// Ranked items in memory as the sort's steps see them. Counting items from
+// 0 rather than from the first sorted record, or from the start of a range
+// held in memory, picks the same middle items: lo + hi changes by an even
+// number, which leaves the halving as it was.
+struct RankView {
+  Ranked* items;
+  std::uint32_t pivot(std::int64_t m) const { return items[m].rank; }
+  bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
+  bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
+  void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
+};
+
+// Sorts the `count` items of the index file by the sort's steps: item k
+// stands for sortable record k, and afterwards holds the record that belongs
+// there. Past `two_threads_from` items, two threads share the work. Throws
+// IoError.
+void sort_index(File index, std::uint32_t count, const Work& work);
+
+}  // namespace sorter

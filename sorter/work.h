@@ -1,0 +1,37 @@
+// The room the sort works in: how much memory its buffers may take at once,
+// from how many records on work is split between two threads, and where its
+// temporary files go. Tests make the memory tiny and the split early, so
+// that small files take every path that large ones do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sorter/side_by_side.h"
+
+namespace sorter {
+
+struct Limits {
+  std::size_t memory = 24u << 20;
+  std::uint64_t two_threads_from = 1u << 16;
+};
+
+struct Work : Limits {
+  std::string temp_dir = ".";
+  int threads_for(std::uint64_t count) const { return count >= two_threads_from ? 2 : 1; }
+};
+
+// Calls f(begin, end, memory) for items 0..count-1: on two threads, a half
+// and half the memory each, when there are enough items; else once.
+template <class F>
+void by_halves(const Work& work, std::uint64_t count, F f) {
+  if (work.threads_for(count) == 1) {
+    f(std::uint64_t{0}, count, work.memory);
+    return;
+  }
+  const std::uint64_t half = count / 2;
+  side_by_side([&] { f(std::uint64_t{0}, half, work.memory / 2); }, [&] { f(half, count, work.memory / 2); });
+}
+
+}  // namespace sorter

@@ -8,6 +8,7 @@
 #include "sorter/index.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -18,6 +19,50 @@
 #include "sorter/sort.h"
 
 namespace sorter {
+
+// The upward scan stops on each item whose rank is not below the pivot, the
+// downward one on each whose rank is not above it, and each pair of stops
+// is exchanged while they have not crossed. Items between the last two
+// exchanged are as they were, so where the scans stop next does not hang
+// on the exchanges: the stops of a block of 64 items at each end are found
+// at once, as bits, without a branch per item, and paired in order, while
+// the blocks stay apart. The last items, fewer than a block between the
+// two ends, are scanned one by one from where the steps would be.
+std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::int64_t hi) {
+  constexpr int block = 64;
+  const std::uint32_t pivot = items[(lo + hi) / 2].rank;
+  std::int64_t left = lo, right = hi;  // the items not yet scanned
+  std::int64_t left_base = 0, right_base = 0;
+  std::uint64_t left_stops = 0, right_stops = 0;  // bit t: item left_base + t, right_base - t
+  std::int64_t i = lo, j = hi;
+  bool exchanged = false;
+  for (;;) {
+    if (left_stops == 0) {
+      if (right - left + 1 < block) break;
+      left_base = left;
+      for (int t = 0; t < block; ++t) left_stops |= std::uint64_t{items[left_base + t].rank >= pivot} << t;
+      left += block;
+    }
+    if (right_stops == 0) {
+      if (right - left + 1 < block) break;
+      right_base = right;
+      for (int t = 0; t < block; ++t) right_stops |= std::uint64_t{items[right_base - t].rank <= pivot} << t;
+      right -= block;
+    }
+    while (left_stops != 0 && right_stops != 0) {
+      i = left_base + std::countr_zero(left_stops);
+      j = right_base - std::countr_zero(right_stops);
+      std::swap(items[i], items[j]);
+      ++i;
+      --j;
+      left_stops &= left_stops - 1;
+      right_stops &= right_stops - 1;
+      exchanged = true;
+    }
+  }
+  if (exchanged && i > j) return {j, i};
+  return partition_from(*this, lo, hi, pivot, i, j);
+}
 
 namespace {
 

@@ -30,6 +30,8 @@ struct RankView {
   bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
   bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
   void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
+  // One pass of the steps, its scans made a block of items at a time.
+  std::pair<std::int64_t, std::int64_t> partition(std::int64_t lo, std::int64_t hi);
 };
 
 // Sorts the `count` items of the index file by the sort's steps: item k

@@ -1,6 +1,8 @@
 // Ranking the keys of a register file. Each key is held in its comparable
 // form: its first sixteen bytes as two numbers that order as the bytes do,
-// and the rest, if any, beside them. Runs of keys are sorted in memory;
+// and the rest, if any, beside them. Runs of keys are sorted in memory,
+// byte by byte from the first into buckets, so that keys are compared only
+// within small buckets or past their sixteenth byte;
 // when one run holds them all, the ranks are read off it; otherwise every
 // run goes to a temporary file and the runs are merged, as many at a time
 // as the memory allows, and the ranks are read off the last merge, which
@@ -39,6 +41,7 @@ std::uint64_t big_endian(const unsigned char* p) {
 const unsigned char no_rest[1] = {0};
 
 int compare_rests(const unsigned char* a, const unsigned char* b) {
+  if (a[0] == 0 || b[0] == 0) return a[0] - b[0];  // most keys have no rest
   int c = std::memcmp(a + 1, b + 1, std::min(a[0], b[0]));
   return c != 0 ? c : a[0] - b[0];
 }
@@ -83,14 +86,7 @@ class RunMemory {
     }
     return true;
   }
-  void sort() {
-    const unsigned char* base = buffer_.get();
-    std::sort(items(), items() + size_, [base](const Item& a, const Item& b) {
-      if (a.high != b.high) return a.high < b.high;
-      if (a.low != b.low) return a.low < b.low;
-      return (a.rest | b.rest) != 0 && compare_rests(rest_of(a, base), rest_of(b, base)) < 0;
-    });
-  }
+  void sort() { sort_from(items(), size_, 0); }
   std::size_t size() const { return size_; }
   Key key(std::size_t k) const {
     const Item& item = items()[k];
@@ -108,6 +104,57 @@ class RunMemory {
   };
   static const unsigned char* rest_of(const Item& item, const unsigned char* base) {
     return item.rest ? base + item.rest : no_rest;
+  }
+  bool less(const Item& a, const Item& b) const {
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return (a.rest | b.rest) != 0 && compare_rests(rest_of(a, buffer_.get()), rest_of(b, buffer_.get())) < 0;
+  }
+  // Byte `at` (0 to 15) of an item's key.
+  static unsigned byte_of(const Item& item, int at) {
+    const std::uint64_t half = at < 8 ? item.high : item.low;
+    return static_cast<unsigned>(half >> (56 - 8 * (at % 8))) & 0xFF;
+  }
+  // Sorts n items that agree on their key's bytes before `at`: by their
+  // byte `at` into 256 buckets in place, then each bucket by the next byte;
+  // a few items, or items that agree on all sixteen, by comparison.
+  void sort_from(Item* first, std::size_t n, int at) const {
+    for (;; ++at) {
+      if (n <= 32) {
+        for (std::size_t k = 1; k < n; ++k) {
+          const Item item = first[k];
+          std::size_t m = k;
+          for (; m > 0 && less(item, first[m - 1]); --m) first[m] = first[m - 1];
+          first[m] = item;
+        }
+        return;
+      }
+      if (at == 16) {
+        std::sort(first, first + n, [this](const Item& a, const Item& b) { return less(a, b); });
+        return;
+      }
+      std::size_t count[256] = {};
+      for (std::size_t k = 0; k < n; ++k) ++count[byte_of(first[k], at)];
+      if (count[byte_of(first[0], at)] == n) continue;
+      // Each item goes to the next free place of its bucket; the one it
+      // displaces goes on to its own, until one belongs where the cycle began.
+      std::size_t next[256], end[256];
+      for (std::size_t b = 0, sum = 0; b < 256; ++b) {
+        next[b] = sum;
+        sum += count[b];
+        end[b] = sum;
+      }
+      for (unsigned b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+          Item item = first[next[b]];
+          for (unsigned d = byte_of(item, at); d != b; d = byte_of(item, at)) std::swap(item, first[next[d]++]);
+          first[next[b]++] = item;
+        }
+      }
+      for (std::size_t b = 0, from = 0; b < 256; from += count[b++])
+        if (count[b] > 1) sort_from(first + from, count[b], at + 1);
+      return;
+    }
   }
   Item* items() const { return reinterpret_cast<Item*>(buffer_.get()); }
 
@@ -270,36 +317,35 @@ class RunReader {
 };
 
 // Merges runs[begin..end) into one stream of keys in order, handed to
-// `sink` one by one, within `memory` bytes.
+// `sink` one by one, within `memory` bytes. The runs' next keys meet in a
+// tree of matches that keeps the loser of each: a key taken is replaced by
+// the next of its run, which plays only the matches on its way to the top.
 template <class Sink>
 void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std::size_t memory, Sink&& sink) {
+  const std::size_t n = end - begin;
   std::vector<RunReader> readers;
-  std::vector<Key> heads(end - begin);
-  std::vector<std::size_t> heap;
-  for (std::size_t r = begin; r < end; ++r) {
-    readers.emplace_back(runs[r], memory / (end - begin));
-    if (readers.back().next(heads[r - begin])) heap.push_back(r - begin);
+  std::vector<Key> heads(n);
+  std::vector<char> ended(n);
+  for (std::size_t r = 0; r < n; ++r) {
+    readers.emplace_back(runs[begin + r], memory / n);
+    ended[r] = !readers[r].next(heads[r]);
   }
-  auto before = [&](std::size_t a, std::size_t b) { return compare(heads[heap[a]], heads[heap[b]]) < 0; };
-  auto sift_down = [&](std::size_t at) {
-    for (;;) {
-      std::size_t least = at, left = 2 * at + 1, right = left + 1;
-      if (left < heap.size() && before(left, least)) least = left;
-      if (right < heap.size() && before(right, least)) least = right;
-      if (least == at) return;
-      std::swap(heap[at], heap[least]);
-      at = least;
-    }
-  };
-  for (std::size_t k = heap.size(); k-- > 0;) sift_down(k);
-  while (!heap.empty()) {
-    const std::size_t r = heap[0];
-    sink(heads[r]);
-    if (!readers[r].next(heads[r])) {
-      heap[0] = heap.back();
-      heap.pop_back();
-    }
-    sift_down(0);
+  // Run a's key before run b's; an ended run loses every match.
+  auto wins = [&](std::size_t a, std::size_t b) { return !ended[a] && (ended[b] || compare(heads[a], heads[b]) <= 0); };
+  // Node k's children are 2k and 2k + 1; nodes n to 2n - 1 are the runs.
+  std::vector<std::size_t> loser(n), winner(2 * n);
+  for (std::size_t r = 0; r < n; ++r) winner[n + r] = r;
+  for (std::size_t k = n; k-- > 1;) {
+    const std::size_t a = winner[2 * k], b = winner[2 * k + 1];
+    winner[k] = wins(a, b) ? a : b;
+    loser[k] = wins(a, b) ? b : a;
+  }
+  std::size_t top = n == 1 ? 0 : winner[1];
+  while (!ended[top]) {
+    sink(heads[top]);
+    ended[top] = !readers[top].next(heads[top]);
+    for (std::size_t k = (n + top) / 2; k >= 1; k /= 2)
+      if (wins(loser[k], top)) std::swap(loser[k], top);
   }
 }
 

@@ -5,7 +5,8 @@
 // same steps.
 //
 // A view gives: `pivot(m)`, a copy of item m's key; `below(n, pivot)` and
-// `above(n, pivot)`, item n's key against it; `exchange(a, b)`.
+// `above(n, pivot)`, item n's key against it; `exchange(a, b)`; and may give
+// `partition(lo, hi)`, a faster rendering of one pass.
 //
 // A record store gives: `const unsigned char* read(n)`, a pointer to record n
 // that stays good until the next call, and `void write(n, record)`; a store
@@ -34,14 +35,11 @@ void swap_records(Store& store, std::int64_t a, std::int64_t b) {
   store.write(a, second);
 }
 
-// One pass of the steps over items lo..hi (lo < hi): partitions them around
-// a copy of the middle item's key, the scans stopping on keys equal to it,
-// and returns {j, i}: items lo..j and i..hi are left to sort, and those
-// between already lie in their final place.
-template <class View>
-std::pair<std::int64_t, std::int64_t> partition(View& view, std::int64_t lo, std::int64_t hi) {
-  std::int64_t i = lo, j = hi;
-  const auto pivot = view.pivot((lo + hi) / 2);
+// The scans and exchanges of a pass from the point where the upward scan
+// is at i and the downward one at j, i <= j; see partition.
+template <class View, class Pivot>
+std::pair<std::int64_t, std::int64_t> partition_from(View& view, std::int64_t lo, std::int64_t hi, const Pivot& pivot,
+                                                     std::int64_t i, std::int64_t j) {
   do {
     while (view.below(i, pivot) && i < hi) ++i;
     while (view.above(j, pivot) && j > lo) --j;
@@ -52,6 +50,17 @@ std::pair<std::int64_t, std::int64_t> partition(View& view, std::int64_t lo, std
     }
   } while (i <= j);
   return {j, i};
+}
+
+// One pass of the steps over items lo..hi (lo < hi): partitions them around
+// a copy of the middle item's key, the scans stopping on keys equal to it,
+// and returns {j, i}: items lo..j and i..hi are left to sort, and those
+// between already lie in their final place. A view that can make the same
+// pass faster gives `partition(lo, hi)`.
+template <class View>
+std::pair<std::int64_t, std::int64_t> partition(View& view, std::int64_t lo, std::int64_t hi) {
+  if constexpr (requires { view.partition(lo, hi); }) return view.partition(lo, hi);
+  else return partition_from(view, lo, hi, view.pivot((lo + hi) / 2), lo, hi);
 }
 
 // Sorts items lo..hi (both inclusive) in ascending order of their keys; ties

@@ -1,9 +1,10 @@
 // The index of key ranks: the comparable form of a key orders as the keys
 // compare; ranks order as the keys compare, also where long keys tie over
 // many bytes and differ late, or only in the case of a letter, whether the
-// keys fit in one run or are merged from many; and the index sorted on its
-// file, in memory or through windows, on one thread or two, ends as the
-// model's steps leave the records it stands for.
+// keys fit in one run or are merged from many; a pass over the index in
+// memory leaves it as the plain steps do; and the index sorted on its file,
+// in memory or through windows, on one thread or two, ends as the model's
+// steps leave the records it stands for.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "sorter/files.h"
 #include "sorter/index.h"
 #include "sorter/key_ranks.h"
+#include "sorter/sort.h"
 #include "support.h"
 
 namespace {
@@ -158,6 +160,38 @@ TEST(RankKeys, RanksOrderAsTheKeysCompare) {
       }
     }
     close(fd);
+  }
+}
+
+// The index in memory partitions a block of items at a time; each pass must
+// leave the items, and return the bounds, exactly as the plain steps do: at
+// sizes about the block's, on ranges that start anywhere, with few ranks
+// (long runs of ties) or many.
+TEST(SortIndex, PassInBlocksAsThePlainSteps) {
+  struct Plain {
+    sorter::Ranked* items;
+    std::uint32_t pivot(std::int64_t m) const { return items[m].rank; }
+    bool below(std::int64_t n, std::uint32_t p) const { return items[n].rank < p; }
+    bool above(std::int64_t n, std::uint32_t p) const { return items[n].rank > p; }
+    void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
+  };
+  std::mt19937 rng(9);
+  for (std::uint32_t size : {2u, 3u, 63u, 64u, 65u, 127u, 128u, 129u, 191u, 200u, 256u, 1000u, 5000u}) {
+    for (std::uint32_t distinct : {1u, 2u, 3u, 8u, 1u << 30}) {
+      for (int trial = 0; trial < 40; ++trial) {
+        const std::int64_t lo = rng() % 70;
+        std::vector<sorter::Ranked> items(static_cast<std::size_t>(lo) + size + 5);
+        for (std::uint32_t k = 0; k < items.size(); ++k) items[k] = {static_cast<std::uint32_t>(rng() % distinct), k};
+        std::vector<sorter::Ranked> plain = items;
+        Plain plain_view{plain.data()};
+        sorter::RankView view{items.data()};
+        const std::int64_t hi = lo + size - 1;
+        SCOPED_TRACE(std::to_string(size) + " items from " + std::to_string(lo) + ", " + std::to_string(distinct) +
+                     " ranks");
+        ASSERT_EQ(sorter::partition(view, lo, hi), sorter::partition(plain_view, lo, hi));
+        for (std::size_t k = 0; k < items.size(); ++k) ASSERT_EQ(items[k].record, plain[k].record) << "item " << k;
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include "sorter/by_record.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace sorter {
@@ -20,10 +21,14 @@ void order_bucket(const Ranked* from, Ranked* to, std::uint32_t n, std::uint32_t
 
 ByRecord::ByRecord(File out, std::uint32_t count, const Work& work)
     : out_(out), count_(count), work_(work) {
-  // A bucket, read and put in order, fills the memory of the thread that
-  // does it; the two sets of stages take a quarter of the memory.
+  // A bucket, read and put in order, takes at most the memory of the thread
+  // that does it, and holds a power of two records, so that a shift finds
+  // it; the two sets of stages take a quarter of the memory.
   const std::size_t per_thread = work.memory / work.threads_for(count) / 2 / sizeof(Ranked);
-  bucket_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(per_thread, 1, std::max<std::uint32_t>(count, 1)));
+  const int most_bits = std::bit_width(std::max<std::size_t>(per_thread, 1)) - 1;  // 2^most_bits <= per_thread
+  const int all_bits = std::bit_width(std::max<std::uint32_t>(count, 1) - 1);      // 2^all_bits >= count
+  bucket_bits_ = std::min(most_bits, all_bits);
+  bucket_items_ = std::uint32_t{1} << bucket_bits_;
   buckets_ = count == 0 ? 0 : (count - 1) / bucket_items_ + 1;
   const std::size_t stage = work.memory / 8 / sizeof(Ranked) / std::max<std::uint32_t>(buckets_, 1);
   stage_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(stage, 1, 8192));
@@ -44,7 +49,8 @@ void ByRecord::finish() {
     if (staged_[s]) send(s, static_cast<std::uint32_t>(s % buckets_));
   stages_.reset();
   auto order = [this](std::uint32_t b, std::uint32_t step) {
-    std::unique_ptr<Ranked[]> held(new Ranked[bucket_items_]), ordered(new Ranked[bucket_items_]);
+    const std::uint32_t most = std::min(bucket_items_, count_);
+    std::unique_ptr<Ranked[]> held(new Ranked[most]), ordered(new Ranked[most]);
     for (; b < buckets_; b += step) {
       const std::uint32_t base = b * bucket_items_;
       const std::uint32_t n = std::min(bucket_items_, count_ - base);

@@ -23,7 +23,7 @@ class ByRecord {
  public:
   ByRecord(File out, std::uint32_t count, const Work& work);
   void put(Ranked pair, int set = 0) {
-    const std::uint32_t b = pair.record / bucket_items_;
+    const std::uint32_t b = pair.record >> bucket_bits_;
     const std::size_t s = static_cast<std::size_t>(set) * buckets_ + b;
     stages_[s * stage_items_ + staged_[s]] = pair;
     if (++staged_[s] == stage_items_) send(s, b);
@@ -36,6 +36,7 @@ class ByRecord {
   File out_;
   std::uint32_t count_;
   const Work& work_;
+  int bucket_bits_;  // a bucket holds 2^bucket_bits_ records, the last one fewer
   std::uint32_t bucket_items_, buckets_, stage_items_;
   std::unique_ptr<Ranked[]> stages_;
   std::unique_ptr<std::uint32_t[]> staged_;

@@ -20,48 +20,68 @@
 
 namespace sorter {
 
+namespace {
+
+// One pass of the steps over items lo..hi, its scans made a block of items
+// at a time: `block(first, n, scan)` points to items first..first+n-1, which
+// lie in one block of `length` items (at most 64) counted from lo; `scan` is
+// 0 for the upward scan and 1 for the downward one.
+//
 // The upward scan stops on each item whose rank is not below the pivot, the
 // downward one on each whose rank is not above it, and each pair of stops
 // is exchanged while they have not crossed. Items between the last two
 // exchanged are as they were, so where the scans stop next does not hang
-// on the exchanges: the stops of a block of 64 items at each end are found
-// at once, as bits, without a branch per item, and paired in order, while
-// the blocks stay apart. The last items, fewer than a block between the
-// two ends, are scanned one by one from where the steps would be.
-std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::int64_t hi) {
-  constexpr int block = 64;
-  const std::uint32_t pivot = items[(lo + hi) / 2].rank;
+// on the exchanges: the stops of a block at each end are found at once, as
+// bits, without a branch per item, and paired in order, while the blocks
+// stay apart. The last items, fewer than a block between the two ends, are
+// scanned one by one from where the steps would be.
+template <class View, class Blocks>
+std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64_t lo, std::int64_t hi, int length,
+                                                          Blocks block) {
+  const std::uint32_t pivot = view.pivot((lo + hi) / 2);
   std::int64_t left = lo, right = hi;  // the items not yet scanned
   std::int64_t left_base = 0, right_base = 0;
+  Ranked* left_items = nullptr;   // item left_base + t at [t]
+  Ranked* right_items = nullptr;  // item right_base - t at [-t]
   std::uint64_t left_stops = 0, right_stops = 0;  // bit t: item left_base + t, right_base - t
   std::int64_t i = lo, j = hi;
   bool exchanged = false;
   for (;;) {
     if (left_stops == 0) {
-      if (right - left + 1 < block) break;
+      if (right - left + 1 < length) break;
       left_base = left;
-      for (int t = 0; t < block; ++t) left_stops |= std::uint64_t{items[left_base + t].rank >= pivot} << t;
-      left += block;
+      left_items = block(left, length, 0);
+      for (int t = 0; t < length; ++t) left_stops |= std::uint64_t{left_items[t].rank >= pivot} << t;
+      left += length;
     }
     if (right_stops == 0) {
-      if (right - left + 1 < block) break;
+      if (right - left + 1 < length) break;
+      // The first block from the top may be short: blocks are counted from lo.
+      const std::int64_t first = lo + (right - lo) / length * length;
+      const int n = static_cast<int>(right - first + 1);
       right_base = right;
-      for (int t = 0; t < block; ++t) right_stops |= std::uint64_t{items[right_base - t].rank <= pivot} << t;
-      right -= block;
+      right_items = block(first, n, 1) + (n - 1);
+      for (int t = 0; t < n; ++t) right_stops |= std::uint64_t{right_items[-t].rank <= pivot} << t;
+      right = first - 1;
     }
     while (left_stops != 0 && right_stops != 0) {
-      i = left_base + std::countr_zero(left_stops);
-      j = right_base - std::countr_zero(right_stops);
-      std::swap(items[i], items[j]);
-      ++i;
-      --j;
+      const int l = std::countr_zero(left_stops), r = std::countr_zero(right_stops);
+      std::swap(left_items[l], right_items[-r]);
+      i = left_base + l + 1;
+      j = right_base - r - 1;
       left_stops &= left_stops - 1;
       right_stops &= right_stops - 1;
       exchanged = true;
     }
   }
   if (exchanged && i > j) return {j, i};
-  return partition_from(*this, lo, hi, pivot, i, j);
+  return partition_from(view, lo, hi, pivot, i, j);
+}
+
+}  // namespace
+
+std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::int64_t hi) {
+  return partition_in_blocks(*this, lo, hi, 64, [this](std::int64_t first, int, int) { return items + first; });
 }
 
 namespace {
@@ -71,14 +91,30 @@ off_t offset_of(std::int64_t item) { return static_cast<off_t>(item) * static_ca
 // Items lo..hi of the index file as the sort's steps see them, through two
 // windows of a buffer: the upward scan keeps to one and the downward scan to
 // the other, so each window moves through the range once per pass. Windows
-// cover whole blocks counted from lo, cut at hi, so that nothing outside the
-// range is written.
+// cover whole stretches of items counted from lo, cut at hi, so that nothing
+// outside the range is written; a stretch is a whole number of the blocks
+// that a pass takes at a time.
 class DiskView {
  public:
   DiskView(File f, std::int64_t lo, std::int64_t hi, Ranked* buffer, std::size_t buffer_items)
       : f_(f), lo_(lo), hi_(hi), block_(static_cast<std::int64_t>(buffer_items / 2)) {
+    if (block_ >= 64) block_ -= block_ % 64;
     window_[0].items = buffer;
     window_[1].items = buffer + block_;
+  }
+
+  std::pair<std::int64_t, std::int64_t> partition(std::int64_t lo, std::int64_t hi) {
+    // A block is in the window that holds it, else read into the scan's own:
+    // the other scan's block is never in the way.
+    return partition_in_blocks(*this, lo, hi, static_cast<int>(std::min<std::int64_t>(block_, 64)),
+                               [this](std::int64_t first, int, int scan) {
+                                 Window* w = window_[0].holds(first)   ? &window_[0]
+                                             : window_[1].holds(first) ? &window_[1]
+                                                                       : &load(window_[scan], first);
+                                 w->last_use = ++clock_;
+                                 w->dirty = true;
+                                 return w->items + (first - w->first);
+                               });
   }
 
   std::uint32_t pivot(std::int64_t m) {
@@ -115,16 +151,20 @@ class DiskView {
     if (!w->holds(n)) {
       w = &window_[1];
       if (!w->holds(n)) {
-        w = window_[0].last_use < window_[1].last_use ? &window_[0] : &window_[1];
-        store(*w);
-        w->first = lo_ + (n - lo_) / block_ * block_;
-        w->size = static_cast<std::uint64_t>(std::min(block_, hi_ + 1 - w->first));
-        read_all_at(f_, w->items, sizeof(Ranked) * w->size, offset_of(w->first));
+        w = &load(window_[0].last_use < window_[1].last_use ? window_[0] : window_[1], n);
       }
     }
     w->last_use = ++clock_;
     w->dirty = w->dirty || writing;
     return w->items[n - w->first];
+  }
+  // Puts in w the stretch of items that holds item n.
+  Window& load(Window& w, std::int64_t n) {
+    store(w);
+    w.first = lo_ + (n - lo_) / block_ * block_;
+    w.size = static_cast<std::uint64_t>(std::min(block_, hi_ + 1 - w.first));
+    read_all_at(f_, w.items, sizeof(Ranked) * w.size, offset_of(w.first));
+    return w;
   }
   void store(Window& w) {
     if (!w.dirty) return;

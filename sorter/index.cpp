@@ -51,7 +51,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       if (right - left + 1 < length) break;
       left_base = left;
       left_items = block(left, length, 0);
-      for (int t = 0; t < length; ++t) left_stops |= std::uint64_t{left_items[t].rank >= pivot} << t;
+      for (int t = length; t-- > 0;) left_stops = left_stops << 1 | (left_items[t].rank >= pivot);
       left += length;
     }
     if (right_stops == 0) {
@@ -61,7 +61,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       const int n = static_cast<int>(right - first + 1);
       right_base = right;
       right_items = block(first, n, 1) + (n - 1);
-      for (int t = 0; t < n; ++t) right_stops |= std::uint64_t{right_items[-t].rank <= pivot} << t;
+      for (int t = n; t-- > 0;) right_stops = right_stops << 1 | (right_items[-t].rank <= pivot);
       right = first - 1;
     }
     while (left_stops != 0 && right_stops != 0) {

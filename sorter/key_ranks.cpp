@@ -14,8 +14,10 @@
 #include "sorter/key_ranks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -322,16 +324,21 @@ class RunReader {
 // the next of its run, which plays only the matches on its way to the top.
 template <class Sink>
 void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std::size_t memory, Sink&& sink) {
+  // A run that has ended shows a key after every key: no rest is as long.
+  static const std::array<unsigned char, 256> past_rest = [] {
+    std::array<unsigned char, 256> bytes;
+    bytes.fill(255);
+    return bytes;
+  }();
+  const Key past{~std::uint64_t{0}, ~std::uint64_t{0}, past_rest.data(), 0};
   const std::size_t n = end - begin;
   std::vector<RunReader> readers;
   std::vector<Key> heads(n);
-  std::vector<char> ended(n);
   for (std::size_t r = 0; r < n; ++r) {
     readers.emplace_back(runs[begin + r], memory / n);
-    ended[r] = !readers[r].next(heads[r]);
+    if (!readers[r].next(heads[r])) heads[r] = past;
   }
-  // Run a's key before run b's; an ended run loses every match.
-  auto wins = [&](std::size_t a, std::size_t b) { return !ended[a] && (ended[b] || compare(heads[a], heads[b]) <= 0); };
+  auto wins = [&](std::size_t a, std::size_t b) { return compare(heads[a], heads[b]) <= 0; };
   // Node k's children are 2k and 2k + 1; nodes n to 2n - 1 are the runs.
   std::vector<std::size_t> loser(n), winner(2 * n);
   for (std::size_t r = 0; r < n; ++r) winner[n + r] = r;
@@ -341,9 +348,9 @@ void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std
     loser[k] = wins(a, b) ? b : a;
   }
   std::size_t top = n == 1 ? 0 : winner[1];
-  while (!ended[top]) {
+  while (heads[top].rest != past.rest) {
     sink(heads[top]);
-    ended[top] = !readers[top].next(heads[top]);
+    if (!readers[top].next(heads[top])) heads[top] = past;
     for (std::size_t k = (n + top) / 2; k >= 1; k /= 2)
       if (wins(loser[k], top)) std::swap(loser[k], top);
   }
@@ -504,15 +511,16 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
     rank_values(in, first, count, index, work);
     return;
   }
-  ByRecord out(index, count, work);
+  std::optional<ByRecord> out;
   std::vector<Run> runs;
   std::vector<std::unique_ptr<TempFile>> files;
-  // The stages of `out` take a quarter of the memory, the runs being built the rest.
   if (work.threads_for(count) == 1) {
+    // The stages of `out` take a quarter of the memory, the run being built the rest.
+    out.emplace(index, count, work);
     RunBuilder builder(in, mode, first, 0, count, work.memory / 4 * 3);
     builder.next_run();
     if (builder.last_run()) {
-      Ranker ranker(out, 0, 0);
+      Ranker ranker(*out, 0, 0);
       for (std::size_t k = 0; k < builder.held().size(); ++k) ranker(builder.held().key(k));
     } else {
       files.push_back(std::make_unique<TempFile>(work.temp_dir));
@@ -522,22 +530,24 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
       written.flush();
     }
   } else {
-    // Each half of the records has its own file of runs.
+    // Each half of the records has its own file of runs, and half the
+    // memory; the stages of `out` are made once the runs are written.
     for (int t = 0; t < 2; ++t) files.push_back(std::make_unique<TempFile>(work.temp_dir));
     std::vector<Run> half_runs[2];
-    by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
+    by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t memory) {
       const int t = begin == 0 ? 0 : 1;
-      RunBuilder builder(in, mode, first, begin, end, work.memory / 8 * 3);
+      RunBuilder builder(in, mode, first, begin, end, memory);
       RunWriter written(files[t]->file());
       while (builder.next_run()) builder.write_run(written, half_runs[t]);
       written.flush();
     });
     runs = half_runs[0];
     runs.insert(runs.end(), half_runs[1].begin(), half_runs[1].end());
+    out.emplace(index, count, work);
   }
-  if (!runs.empty()) merge_runs(std::move(runs), count, out, work);
+  if (!runs.empty()) merge_runs(std::move(runs), count, *out, work);
   files.clear();
-  out.finish();
+  out->finish();
 }
 
 }  // namespace sorter

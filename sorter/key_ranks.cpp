@@ -138,19 +138,21 @@ class RunMemory {
       std::size_t count[256] = {};
       for (std::size_t k = 0; k < n; ++k) ++count[byte_of(first[k], at)];
       if (count[byte_of(first[0], at)] == n) continue;
-      // Each item goes to the next free place of its bucket; the one it
-      // displaces goes on to its own, until one belongs where the cycle began.
+      // Each item not yet in place changes places with the next free place
+      // of its bucket, and the scan goes on past what it gets back, so that
+      // one exchange does not wait for the one before; rounds repeat until
+      // every bucket is full.
       std::size_t next[256], end[256];
       for (std::size_t b = 0, sum = 0; b < 256; ++b) {
         next[b] = sum;
         sum += count[b];
         end[b] = sum;
       }
-      for (unsigned b = 0; b < 256; ++b) {
-        while (next[b] < end[b]) {
-          Item item = first[next[b]];
-          for (unsigned d = byte_of(item, at); d != b; d = byte_of(item, at)) std::swap(item, first[next[d]++]);
-          first[next[b]++] = item;
+      for (bool left = true; left;) {
+        left = false;
+        for (unsigned b = 0; b < 256; ++b) {
+          for (std::size_t k = next[b]; k < end[b]; ++k) std::swap(first[k], first[next[byte_of(first[k], at)]++]);
+          left = left || next[b] < end[b];
         }
       }
       for (std::size_t b = 0, from = 0; b < 256; from += count[b++])

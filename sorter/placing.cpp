@@ -1,8 +1,10 @@
 // Placing records by a known order. Random reads or writes of single records
 // would cost a system call each; instead the register file is read straight
 // through, each record going to a small stage for its region, and each
-// region is then ordered in memory. With many records the register file is
-// read in two halves at once, and the regions are ordered two at a time.
+// region is then ordered in memory, in place, so that regions are as large,
+// and so stages as large and writes as few, as the memory allows. With many
+// records the register file is read in two halves at once, and the regions
+// are ordered two at a time.
 #include "sorter/placing.h"
 
 #include <algorithm>
@@ -18,8 +20,8 @@ namespace sorter {
 
 namespace {
 
-constexpr std::size_t stage_most = 256;  // records: 34,304 bytes
-constexpr std::size_t per_record = 2 * record_size + sizeof(std::uint32_t);  // held, ordered, and its place
+constexpr std::size_t stage_most = 1024;  // records: 137,216 bytes
+constexpr std::size_t per_record = record_size + 2 * sizeof(std::uint32_t);  // held, where it goes and what comes
 
 off_t record_at(std::int64_t record) { return static_cast<off_t>(record) * record_size; }
 
@@ -38,10 +40,26 @@ struct Regions {
   }
 };
 
-// Puts the n records held in `from` at the places `to` gives them in `into`.
-void order_region(const unsigned char* from, const std::uint32_t* to, std::uint32_t n, unsigned char* into) {
-  for (std::uint32_t j = 0; j < n; ++j, from += record_size)
-    std::memcpy(into + std::size_t{to[j]} * record_size, from, record_size);
+// Puts each of the n records held at the place `to` gives it, in place:
+// `from` is for room, and ends with every entry n. Each record moves once,
+// along the cycles of the order: into the place left by the record that
+// went on, the one that comes there.
+void order_region(unsigned char* held, const std::uint32_t* to, std::uint32_t* from, std::uint32_t n) {
+  auto at = [held](std::uint32_t k) { return held + std::size_t{k} * record_size; };
+  for (std::uint32_t j = 0; j < n; ++j) from[to[j]] = j;
+  Record first;
+  for (std::uint32_t start = 0; start < n; ++start) {
+    if (from[start] == n || from[start] == start) continue;
+    std::memcpy(first, at(start), record_size);
+    std::uint32_t hole = start;
+    for (std::uint32_t next = from[hole]; next != start; next = from[hole]) {
+      std::memcpy(at(hole), at(next), record_size);
+      from[hole] = n;
+      hole = next;
+    }
+    std::memcpy(at(hole), first, record_size);
+    from[hole] = n;
+  }
 }
 
 // Sends sortable records begin..end-1 to their regions, in record order,
@@ -77,14 +95,14 @@ void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, s
 // writes it again.
 void order_regions(const Regions& g, std::uint32_t r, std::uint32_t step) {
   const std::size_t bytes = std::size_t{g.size} * record_size;
-  std::unique_ptr<unsigned char[]> held(new unsigned char[bytes]), ordered(new unsigned char[bytes]);
-  std::unique_ptr<std::uint32_t[]> to(new std::uint32_t[g.size]);
+  std::unique_ptr<unsigned char[]> held(new unsigned char[bytes]);
+  std::unique_ptr<std::uint32_t[]> to(new std::uint32_t[g.size]), from(new std::uint32_t[g.size]);
   for (; r < g.regions; r += step) {
     const std::uint32_t n = g.records_in(r);
     read_all_at(g.out, held.get(), std::size_t{n} * record_size, g.at(r, 0));
     read_all_at(g.offsets, to.get(), n * sizeof(std::uint32_t), g.offset_at(r, 0));
-    order_region(held.get(), to.get(), n, ordered.get());
-    write_all_at(g.out, ordered.get(), std::size_t{n} * record_size, g.at(r, 0));
+    order_region(held.get(), to.get(), from.get(), n);
+    write_all_at(g.out, held.get(), std::size_t{n} * record_size, g.at(r, 0));
   }
 }
 

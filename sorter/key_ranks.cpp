@@ -352,7 +352,11 @@ void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std
   std::size_t top = n == 1 ? 0 : winner[1];
   while (heads[top].rest != past.rest) {
     sink(heads[top]);
+    // A next key equal to the one taken is still the least: no match to play.
+    const std::uint64_t high = heads[top].high, low = heads[top].low;
+    const bool short_key = heads[top].rest[0] == 0;
     if (!readers[top].next(heads[top])) heads[top] = past;
+    if (short_key && heads[top].high == high && heads[top].low == low && heads[top].rest[0] == 0) continue;
     for (std::size_t k = (n + top) / 2; k >= 1; k /= 2)
       if (wins(loser[k], top)) std::swap(loser[k], top);
   }

@@ -142,21 +142,27 @@ class RunMemory {
       // of its bucket, and the scan goes on past what it gets back, so that
       // one exchange does not wait for the one before; rounds repeat until
       // every bucket is full.
+      // Only the buckets in use are visited: often a few of the 256.
       std::size_t next[256], end[256];
+      unsigned used[256], buckets = 0;
       for (std::size_t b = 0, sum = 0; b < 256; ++b) {
         next[b] = sum;
         sum += count[b];
         end[b] = sum;
+        if (count[b] != 0) used[buckets++] = static_cast<unsigned>(b);
       }
       for (bool left = true; left;) {
         left = false;
-        for (unsigned b = 0; b < 256; ++b) {
+        for (unsigned u = 0; u < buckets; ++u) {
+          const unsigned b = used[u];
           for (std::size_t k = next[b]; k < end[b]; ++k) std::swap(first[k], first[next[byte_of(first[k], at)]++]);
           left = left || next[b] < end[b];
         }
       }
-      for (std::size_t b = 0, from = 0; b < 256; from += count[b++])
-        if (count[b] > 1) sort_from(first + from, count[b], at + 1);
+      for (unsigned u = 0; u < buckets; ++u) {
+        const unsigned b = used[u];
+        if (count[b] > 1) sort_from(first + end[b] - count[b], count[b], at + 1);
+      }
       return;
     }
   }

@@ -33,20 +33,21 @@ ByRecord::ByRecord(File out, std::uint32_t count, const Work& work)
   const std::size_t stage = work.memory / 8 / sizeof(Ranked) / std::max<std::uint32_t>(buckets_, 1);
   stage_items_ = static_cast<std::uint32_t>(std::clamp<std::size_t>(stage, 1, 8192));
   stages_.reset(new Ranked[2 * std::size_t{buckets_} * stage_items_]);
-  staged_.reset(new std::uint32_t[2 * std::size_t{buckets_}]());
+  staged_.reset(new std::uint32_t[2 * std::size_t{buckets_} + 16]());
   sent_.reset(new std::atomic<std::uint32_t>[buckets_]());
 }
 
 void ByRecord::send(std::size_t s, std::uint32_t b) {
-  const std::uint32_t at = sent_[b].fetch_add(staged_[s]);
-  write_all_at(out_, stages_.get() + s * stage_items_, staged_[s] * sizeof(Ranked),
+  std::uint32_t& staged = staged_of(s);
+  const std::uint32_t at = sent_[b].fetch_add(staged);
+  write_all_at(out_, stages_.get() + s * stage_items_, staged * sizeof(Ranked),
                offset_of(std::uint64_t{b} * bucket_items_ + at));
-  staged_[s] = 0;
+  staged = 0;
 }
 
 void ByRecord::finish() {
   for (std::size_t s = 0; s < 2 * std::size_t{buckets_}; ++s)
-    if (staged_[s]) send(s, static_cast<std::uint32_t>(s % buckets_));
+    if (staged_of(s)) send(s, static_cast<std::uint32_t>(s % buckets_));
   stages_.reset();
   auto order = [this](std::uint32_t b, std::uint32_t step) {
     const std::uint32_t most = std::min(bucket_items_, count_);

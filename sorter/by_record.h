@@ -25,14 +25,18 @@ class ByRecord {
   void put(Ranked pair, int set = 0) {
     const std::uint32_t b = pair.record >> bucket_bits_;
     const std::size_t s = static_cast<std::size_t>(set) * buckets_ + b;
-    stages_[s * stage_items_ + staged_[s]] = pair;
-    if (++staged_[s] == stage_items_) send(s, b);
+    std::uint32_t& staged = staged_of(s);
+    stages_[s * stage_items_ + staged] = pair;
+    if (++staged == stage_items_) send(s, b);
   }
   // Writes what the stages hold, then puts every bucket in order. Throws IoError.
   void finish();
 
  private:
   void send(std::size_t s, std::uint32_t b);
+  // How many pairs stage s holds. The counts of the two sets lie a cache line
+  // apart, so that two threads counting do not take the line from each other.
+  std::uint32_t& staged_of(std::size_t s) { return staged_[s < buckets_ ? s : s + 16]; }
   File out_;
   std::uint32_t count_;
   const Work& work_;

@@ -78,16 +78,19 @@ void sort_records(File in, File out, char mode, std::int64_t first, std::uint32_
   rank_keys(in, mode, first, count, index->file(), work);
   sort_index(index->file(), count, work);
   // The index holds at position p the record that goes there; placing wants
-  // each record's position, in record order.
+  // each record's position, in record order. With two threads, each reads
+  // half of the index.
   TempFile places(work.temp_dir);
   {
     ByRecord by_record(places.file(), count, work);
-    Reader items(index->file(), sizeof(Ranked), 0, count);
-    for (std::uint32_t p = 0; p < count; ++p) {
-      Ranked item;
-      std::memcpy(&item, items.next(), sizeof item);
-      by_record.put({p, item.record});
-    }
+    by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
+      Reader items(index->file(), sizeof(Ranked), static_cast<off_t>(begin * sizeof(Ranked)), end - begin);
+      for (std::uint64_t p = begin; p < end; ++p) {
+        Ranked item;
+        std::memcpy(&item, items.next(), sizeof item);
+        by_record.put({static_cast<std::uint32_t>(p), item.record}, begin == 0 ? 0 : 1);
+      }
+    });
     by_record.finish();
   }
   index.reset();

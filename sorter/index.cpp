@@ -23,9 +23,9 @@ namespace sorter {
 namespace {
 
 // One pass of the steps over items lo..hi, its scans made a block of items
-// at a time: `block(first, n, scan)` points to items first..first+n-1, which
-// lie in one block of `length` items (at most 64) counted from lo; `scan` is
-// 0 for the upward scan and 1 for the downward one.
+// at a time: `block(first, scan)` points to item `first` and those after it
+// in its block, a block being `length` items (at most 64) counted from lo;
+// `scan` is 0 for the upward scan and 1 for the downward one.
 //
 // The upward scan stops on each item whose rank is not below the pivot, the
 // downward one on each whose rank is not above it, and each pair of stops
@@ -50,7 +50,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
     if (left_stops == 0) {
       if (right - left + 1 < length) break;
       left_base = left;
-      left_items = block(left, length, 0);
+      left_items = block(left, 0);
       for (int t = length; t-- > 0;) left_stops = left_stops << 1 | (left_items[t].rank >= pivot);
       left += length;
     }
@@ -60,7 +60,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       const std::int64_t first = lo + (right - lo) / length * length;
       const int n = static_cast<int>(right - first + 1);
       right_base = right;
-      right_items = block(first, n, 1) + (n - 1);
+      right_items = block(first, 1) + (n - 1);
       for (int t = n; t-- > 0;) right_stops = right_stops << 1 | (right_items[-t].rank <= pivot);
       right = first - 1;
     }
@@ -81,7 +81,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
 }  // namespace
 
 std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::int64_t hi) {
-  return partition_in_blocks(*this, lo, hi, 64, [this](std::int64_t first, int, int) { return items + first; });
+  return partition_in_blocks(*this, lo, hi, 64, [this](std::int64_t first, int) { return items + first; });
 }
 
 namespace {
@@ -107,7 +107,7 @@ class DiskView {
     // A block is in the window that holds it, else read into the scan's own:
     // the other scan's block is never in the way.
     return partition_in_blocks(*this, lo, hi, static_cast<int>(std::min<std::int64_t>(block_, 64)),
-                               [this](std::int64_t first, int, int scan) {
+                               [this](std::int64_t first, int scan) {
                                  Window* w = window_[0].holds(first)   ? &window_[0]
                                              : window_[1].holds(first) ? &window_[1]
                                                                        : &load(window_[scan], first);

@@ -141,8 +141,8 @@ class RunMemory {
       // Each item not yet in place changes places with the next free place
       // of its bucket, and the scan goes on past what it gets back, so that
       // one exchange does not wait for the one before; rounds repeat until
-      // every bucket is full.
-      // Only the buckets in use are visited: often a few of the 256.
+      // every bucket is full. Only the buckets in use are visited: often a
+      // few of the 256.
       std::size_t next[256], end[256];
       unsigned used[256], buckets = 0;
       for (std::size_t b = 0, sum = 0; b < 256; ++b) {

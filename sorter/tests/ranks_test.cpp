@@ -132,8 +132,25 @@ Bytes keys_at_chunk_ends() {
   return file;
 }
 
+// Keys made of bytes 255 (the number 65535, texts of character 255), of
+// sixteen bytes exactly and about it, many times over: keys as high as a
+// key can be, which a merge must still tell from a run that has ended.
+Bytes keys_of_high_bytes() {
+  Bytes file;
+  for (int copy = 0; copy < 40; ++copy)
+    for (int length_1 : {5, 6}) {
+      for (int length_2 : {7, 8, 9}) {
+        Bytes r = record({std::string(length_1, '\xFF'), std::string(length_2, '\xFF'), 65535, 0,
+                          static_cast<char>(copy)});
+        r[51] = static_cast<char>(length_1 * 10 + length_2);  // values for mode 3
+        file += r;
+      }
+    }
+  return file;
+}
+
 TEST(RankKeys, RanksOrderAsTheKeysCompare) {
-  for (const Bytes& records : {keys_at_chunk_ends(), long_keys(), seeded_records(1, 2000)}) {
+  for (const Bytes& records : {keys_at_chunk_ends(), long_keys(), keys_of_high_bytes(), seeded_records(1, 2000)}) {
     TempDir dir;
     // Two leading records that the ranks must not take in.
     write_file(dir / "reg", Bytes(2 * 134, 'x') + records);

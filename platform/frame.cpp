@@ -28,12 +28,6 @@ namespace platform {
 
 namespace {
 
-std::string string_cap(const char* name) {
-    const char* s = ::tigetstr(const_cast<char*>(name));
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    return s;
-}
-
 bool flag_cap(const char* name) { return ::tigetflag(const_cast<char*>(name)) > 0; }
 
 // Padding ("$<5>") is for curses' output routine; this writer sends plain bytes.
@@ -67,19 +61,6 @@ char ascii_line(char letter) {
     }
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Length of the "CSI params m" sequence at `at`, or 0 when there is none.
 std::size_t sgr_length(const std::string& s, std::size_t at) {
     if (s.compare(at, 2, "\x1B[") != 0) return 0;
@@ -90,6 +71,12 @@ std::size_t sgr_length(const std::string& s, std::size_t at) {
 
 }  // namespace
 
+std::string terminfo_string(const char* name) {
+    const char* s = ::tigetstr(const_cast<char*>(name));
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+    return without_padding(s);
+}
+
 TermCaps terminfo_caps() {
     TermCaps c;
     const std::pair<std::string TermCaps::*, const char*> strings[] = {
@@ -99,7 +86,7 @@ TermCaps terminfo_caps() {
         {&TermCaps::setaf, "setaf"}, {&TermCaps::setab, "setab"}, {&TermCaps::ech, "ech"},
         {&TermCaps::smacs, "smacs"}, {&TermCaps::rmacs, "rmacs"}, {&TermCaps::acsc, "acsc"},
     };
-    for (const auto& [field, name] : strings) c.*field = without_padding(string_cap(name).c_str());
+    for (const auto& [field, name] : strings) c.*field = terminfo_string(name);
     c.bce = flag_cap("bce");
     c.am = flag_cap("am");
     c.xenl = flag_cap("xenl");
@@ -214,7 +201,7 @@ void FrameWriter::put_glyph(std::string& out, std::uint16_t v) {
     std::uint8_t ch = v & 0xFF;
     if (attribute_style(static_cast<std::uint8_t>(v >> 8), mode_).hidden) ch = ' ';
     if (utf8_) {
-        append_utf8(out, cp437_to_unicode(ch));
+        out += cp437_utf8(ch);
         return;
     }
     const NarrowGlyph g = cp437_narrow(ch);

@@ -28,6 +28,9 @@ struct TermCaps {
 
 // The capabilities of the terminal ncurses has set up (cur_term).
 TermCaps terminfo_caps();
+// One string capability of that terminal, without its padding ("$<2>"),
+// which only curses knows how to send; empty when the terminal has none.
+std::string terminfo_string(const char* name);
 
 // Adjacent "CSI ... m" sequences joined into one: "\x1B[31m\x1B[47m" becomes
 // "\x1B[31;47m" ("\x1B[m" counts as "\x1B[0m"). Anything else stays as it is.

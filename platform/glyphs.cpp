@@ -57,6 +57,22 @@ int unicode_to_cp437(char32_t cp) {
     return -1;
 }
 
+std::string cp437_utf8(std::uint8_t ch) {
+    const char32_t c = cp437_to_unicode(ch);  // every glyph lies below 0x10000
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 NarrowGlyph cp437_narrow(std::uint8_t ch) {
     if (ch >= 0x20 && ch < 0x7F) return {false, static_cast<char>(ch)};
     if (ch >= 0xB0 && ch <= 0xDF) return {true, box_acs[ch - 0xB0]};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -11,6 +12,8 @@ namespace platform {
 char32_t cp437_to_unicode(std::uint8_t ch);
 // The code page 437 character of a glyph, or -1 when it has none.
 int unicode_to_cp437(char32_t cp);
+// The UTF-8 bytes of a code page 437 character's glyph.
+std::string cp437_utf8(std::uint8_t ch);
 
 // A character for a terminal without Unicode: a curses line-drawing
 // character (the letter of its ACS_ name, as 'l' for ACS_ULCORNER) or ASCII.

@@ -93,13 +93,18 @@ void wake_up() {
     [[maybe_unused]] ssize_t n = ::write(wake_pipe[1], &c, 1);
 }
 
+// Mouse reporting and the input modes back as the shell had them; safe in a signal handler.
+void input_modes_off() {
+    if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
+    write_all(tty_out, modes_off, modes_off_length);
+    if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
+}
+
 // Back to the shell's terminal; safe in a signal handler.
 void leave_program_mode() {
     if (!program_mode) return;
     write_all(tty_out, leave_bytes, 1);  // CAN first: ends an escape sequence the signal cut off
-    if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
-    write_all(tty_out, modes_off, modes_off_length);
-    if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
+    input_modes_off();
     write_all(tty_out, leave_bytes + 1, leave_length - 1);
     ::tcsetattr(tty_in, TCSADRAIN, &shell_modes);
 }
@@ -152,22 +157,6 @@ void on_resize_signal(int) {
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGXCPU};
 
-// A terminfo string without its padding ("$<2>"), which only curses knows
-// how to send; empty when the terminal has none.
-std::string cap_bytes(const char* name) {
-    const char* s = ::tigetstr(const_cast<char*>(name));
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-    std::string bytes;
-    for (; *s; ++s) {
-        if (s[0] == '$' && s[1] == '<' && std::strchr(s, '>')) {
-            s = std::strchr(s, '>');
-            continue;
-        }
-        bytes += *s;
-    }
-    return bytes;
-}
-
 // Appends `bytes` to one of the prepared buffers, unless it has no room.
 template <std::size_t N>
 void append(char (&buffer)[N], std::size_t& length, const std::string& bytes) {
@@ -177,7 +166,7 @@ void append(char (&buffer)[N], std::size_t& length, const std::string& bytes) {
 }
 
 // Adds a terminfo string to the bytes a signal handler writes.
-void append_cap(const char* name) { append(leave_bytes, leave_length, cap_bytes(name)); }
+void append_cap(const char* name) { append(leave_bytes, leave_length, terminfo_string(name)); }
 
 bool has_cap(const char* name) {
     char* s = ::tigetstr(const_cast<char*>(name));
@@ -291,9 +280,7 @@ public:
     void restore() {
         if (!active_) return;
         await_identity();
-        if (mouse_reporting) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
-        write_all(tty_out, modes_off, modes_off_length);
-        if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_off, sizeof screen_alt_escape_off - 1);
+        input_modes_off();
         ::endwin();
         active_ = false;
         program_mode = 0;
@@ -586,12 +573,12 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
     const TermFamily family = term_family(term);
     modes_on_length = modes_off_length = 0;
     inside_gnu_screen = 0;
-    append(modes_on, modes_on_length, cap_bytes("smkx"));
+    append(modes_on, modes_on_length, terminfo_string("smkx"));
     if (family == TermFamily::xterm) {
         append(modes_on, modes_on_length, alt_escape_on);
         append(modes_off, modes_off_length, alt_escape_off);
     }
-    append(modes_off, modes_off_length, cap_bytes("rmkx"));
+    append(modes_off, modes_off_length, terminfo_string("rmkx"));
     write_all(tty_out, modes_on, modes_on_length);
     const bool mouse = has_cap("kmous") && family != TermFamily::linux_console;
 

@@ -21,6 +21,8 @@ const char* const colour_names[16] = {
     "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
 };
 
+const int serial_bauds[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
+
 namespace {
 
 enum class Kind { background, foreground, port, serial, account, directory, check_type, codes, num_lock };
@@ -73,7 +75,6 @@ const Setting* find(std::string_view name) {
 constexpr std::size_t account_size = sizeof SettingsRecord::def_acct;
 constexpr std::size_t codes_size = sizeof SettingsRecord::sensor_off_codes;
 const char* const port_names[5] = {"LPT1", "LPT2", "COM1", "COM2", "FILE"};
-const int bauds[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
 
 // ---- small readers ----------------------------------------------------------
 
@@ -149,7 +150,7 @@ std::string serial_text(unsigned value) {
     // Only what the Printer screen can make has a written form.
     if (value > 0xFF || !(value & 2) || parity == 2) return hex(value, 2);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%d,%c,%d,%d", bauds[value >> 5], "no?e"[parity], (value & 1) ? 8 : 7,
+    std::snprintf(buf, sizeof buf, "%d,%c,%d,%d", serial_bauds[value >> 5], "no?e"[parity], (value & 1) ? 8 : 7,
                   (value & 4) ? 2 : 1);
     return buf;
 }
@@ -165,7 +166,7 @@ std::optional<unsigned> serial_value(std::string_view text) {
     unsigned value = 0;
     int baud = -1;
     for (int i = 0; i < 8; ++i)
-        if (parts[0] == std::to_string(bauds[i])) baud = i;
+        if (parts[0] == std::to_string(serial_bauds[i])) baud = i;
     if (baud < 0) return std::nullopt;
     value |= static_cast<unsigned>(baud) << 5;
     if (parts[1] == "e" || parts[1] == "even") value |= 0x18;

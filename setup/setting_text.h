@@ -15,6 +15,9 @@
 // The sixteen colours of an attribute, by number: "black" ... "white".
 extern const char* const colour_names[16];
 
+// The baud rates of the serial parameter byte, by its top three bits.
+extern const int serial_bauds[8];
+
 // The names, in the record's order.
 const std::vector<std::string>& setting_names();
 

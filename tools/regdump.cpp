@@ -31,19 +31,6 @@ constexpr const char* usage_text =
 constexpr int text_1_width = sorter::key_text_2_at - sorter::key_text_1_at;   // 7
 constexpr int text_2_width = sorter::key_number_at - sorter::key_text_2_at;   // 25
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of a slot up to its NUL, padded with blanks to `width` columns.
 std::string slot_text(const unsigned char* slot, int width) {
     std::string out;
@@ -51,7 +38,7 @@ std::string slot_text(const unsigned char* slot, int width) {
     for (; n < width && slot[n] != 0; ++n) {
         const unsigned char c = slot[n];
         if (c < 0x20) out += '.';
-        else append_utf8(out, platform::cp437_to_unicode(c));
+        else out += platform::cp437_utf8(c);
     }
     return out + std::string(static_cast<std::size_t>(width - n), ' ');
 }

@@ -23,6 +23,14 @@ TEST(CodePage, GlyphsOfTheCharactersTheScreensUse) {
     for (const Row& r : rows) EXPECT_EQ(platform::cp437_to_unicode(r.ch), r.glyph) << std::hex << int(r.ch);
 }
 
+TEST(CodePage, GlyphsAsUtf8Bytes) {
+    struct Row {
+        std::uint8_t ch;
+        const char* bytes;
+    } rows[] = {{0x00, " "}, {0x41, "A"}, {0x82, "é"}, {0x9C, "£"}, {0xC4, "─"}, {0xFF, "\u00A0"}};
+    for (const Row& r : rows) EXPECT_EQ(platform::cp437_utf8(r.ch), r.bytes) << std::hex << int(r.ch);
+}
+
 TEST(CodePage, EveryCharacterHasItsOwnGlyphAndComesBack) {
     std::set<char32_t> seen;
     for (int c = 1; c < 256; ++c) {

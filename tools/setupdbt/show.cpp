@@ -16,11 +16,6 @@
 
 namespace {
 
-const char* const colour_names[16] = {
-    "black", "blue",        "green",       "cyan",      "red",           "magenta", "brown",  "light grey",
-    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
-};
-
 std::string colour_pair(std::uint16_t back, std::uint16_t fore) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "%s on %s%s (0x%04X 0x%04X)", colour_names[(fore >> 8) & 15],
@@ -43,11 +38,10 @@ const char* port_name(unsigned port) {
 }
 
 std::string serial_text(std::uint16_t value) {
-    static const int bauds[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
     static const char* const parities[4] = {"no parity", "odd parity", "no parity", "even parity"};
     const unsigned b = value & 0xFF;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "0x%04X: %d baud, %s, %d stop bit%s, %d bits", value, bauds[b >> 5],
+    std::snprintf(buf, sizeof buf, "0x%04X: %d baud, %s, %d stop bit%s, %d bits", value, serial_bauds[b >> 5],
                   parities[(b >> 3) & 3], (b & 4) ? 2 : 1, (b & 4) ? "s" : "", 5 + static_cast<int>(b & 3));
     return buf;
 }

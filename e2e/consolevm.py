@@ -22,11 +22,12 @@ Typical use:
         vm.close()                            # also after a failed start
 """
 
-import ctypes
+import functools
 import glob
 import gzip
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -153,13 +154,6 @@ def build_initramfs(path, files):
         f.write(gzip.compress(_cpio_newc(entries), compresslevel=1))
 
 
-def _die_with_parent():
-    """In the child before exec: the kernel kills QEMU when the test's process ends,
-    however it ends."""
-    pr_set_pdeathsig = 1
-    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGKILL)
-
-
 class ConsoleVM:
     """One guest: QEMU with the console on an emulated VGA card (no window), the
     serial line and the monitor on Unix sockets in a directory of the test run's
@@ -196,7 +190,7 @@ class ConsoleVM:
              "-chardev", "socket,id=serial,path=%s,server=on,wait=on" % serial_path,
              "-serial", "chardev:serial"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            preexec_fn=_die_with_parent)
+            preexec_fn=functools.partial(harness.die_with_parent, signal.SIGKILL))  # killed with the test
         self._monitor = self._connect(monitor_path)
         self._serial = self._connect(serial_path)
         self._read_until(b"@@BOOTED", BOOT_TIMEOUT, "the guest to boot")
@@ -239,10 +233,19 @@ class ConsoleVM:
                     self._qemu.stdout.read().decode(errors="replace").strip(), what, self.serial_log()))
             if time.monotonic() > deadline:
                 raise VMError("timed out waiting for %s; serial line:\n%s" % (what, self.serial_log()))
+            readable, _, _ = select.select([self._serial], [], [], max(0.0, deadline - time.monotonic()))
+            if not readable:
+                continue
             try:
                 chunk = self._serial.recv(65536)
             except BlockingIOError:
-                time.sleep(0.01)
+                continue
+            if not chunk:
+                # The line closes as QEMU ends: wait for its end, which the checks above report.
+                try:
+                    self._qemu.wait(max(0.0, deadline - time.monotonic()))
+                except subprocess.TimeoutExpired:
+                    pass
                 continue
             self._buffer += chunk
             self._log += chunk

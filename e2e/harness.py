@@ -41,6 +41,7 @@ no fixed sleeps. On a failed wait the exception carries the screen as it was.
 """
 
 import atexit
+import ctypes
 import itertools
 import os
 import re
@@ -133,6 +134,15 @@ def program(name):
     if name not in PROGRAMS:
         raise KeyError("program %r not given on the command line (name=path)" % name)
     return PROGRAMS[name]
+
+
+_PR_SET_PDEATHSIG = 1
+
+
+def die_with_parent(sig):
+    """In a child before exec: the kernel sends it `sig` when the test process ends,
+    however it ends (SIGKILL included). For preexec_fn: functools.partial(die_with_parent, sig)."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, sig, 0, 0, 0)
 
 
 class WaitTimeout(AssertionError):
@@ -360,7 +370,8 @@ def main(exit=True):
     return unittest.main(module="__main__", argv=rest, exit=exit)
 
 
-__all__ = ["Session", "TestCase", "WaitTimeout", "poll_until", "program", "process_gone", "run_dir", "main"]
+__all__ = ["Session", "TestCase", "WaitTimeout", "die_with_parent", "poll_until", "program", "process_gone", "run_dir",
+           "main"]
 
 if __name__ == "__main__" and sys.argv[1:2] == ["--watchdog"]:
     _watchdog(int(sys.argv[2]), sys.argv[3])

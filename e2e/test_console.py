@@ -49,8 +49,10 @@ CTRL_F1_KEYMAP = b'control keycode 59 = F100\nstring F100 = "\\033[1;5P"\n'
 MARKERS = [("ret", 0x00D), ("spc", 0x020)]
 
 
-def build_dir():
-    return os.path.dirname(os.path.dirname(os.path.abspath(harness.program("keytest"))))
+def wait_gone(vm, program):
+    """Waits in the guest until `program` no longer runs, sleeping between looks: a busy loop
+    would take the one emulated CPU from the program that is ending."""
+    vm.run("while pidof %s >/dev/null; do sleep 0.1; done" % program)
 
 
 class ConsoleTest(unittest.TestCase):
@@ -61,7 +63,7 @@ class ConsoleTest(unittest.TestCase):
                  "/etc/passwd": b"root:x:0:0::/:/bin/sh\nclerk:x:1000:1000::/tmp:/bin/sh\n",
                  "/etc/group": b"root:x:0:\nclerk:x:1000:\n"}
         for name in ("help.dbb", "help.ix"):
-            path = os.path.join(build_dir(), "help", name)
+            path = os.path.join(harness.program("build"), "help", name)
             if os.path.exists(path):
                 files["/home/" + name] = path
         if keymap_text is not None:
@@ -118,7 +120,7 @@ class ConsoleTest(unittest.TestCase):
         vm.sendkey("ret")
         vm.wait_screen(lambda s: "Setup   Menu" in s, "the main menu again")
         vm.sendkey("esc")
-        vm.run("while pidof setup >/dev/null; do :; done")
+        wait_gone(vm, "setup")
         record = parse_record(vm.read_file("/home/setup.dbt"))
         self.assertEqual((record["screen_bg"], record["screen_fg"]), (0x2000, 0x0000))
 
@@ -130,7 +132,7 @@ class ConsoleTest(unittest.TestCase):
         self.assertIn("cannot send:", screen)
         self.assertIn("Shift-Tab Ctrl-F1..F7 Alt-F1", screen)
         vm.sendkey("ctrl-c")
-        vm.run("while pidof keytest >/dev/null; do :; done")
+        wait_gone(vm, "keytest")
         self.check_shift_f3_in_colours(vm)
 
     def test_distribution_keymap(self):
@@ -142,14 +144,14 @@ class ConsoleTest(unittest.TestCase):
         screen = self.check_keys(vm, DISTRIBUTION_KEYS)
         self.assertIn("Shift-F9 Shift-F10 Ctrl-F1..F7 Alt-F1", screen)
         vm.sendkey("ctrl-c")
-        vm.run("while pidof keytest >/dev/null; do :; done")
+        wait_gone(vm, "keytest")
 
         vm.run("loadkeys -C /dev/tty1 /ctrl-f1.map")
         self.start(vm, "/bin/keytest", "Key tester")
         screen = self.check_keys(vm, [("ctrl-f1", 0x25E), ("ctrl-f2", None)])
         self.assertIn("Shift-F9 Shift-F10 Ctrl-F2..F7 Alt-F1", screen)
         vm.sendkey("ctrl-c")
-        vm.run("while pidof keytest >/dev/null; do :; done")
+        wait_gone(vm, "keytest")
         self.check_shift_f3_in_colours(vm)
 
 

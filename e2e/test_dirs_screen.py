@@ -4,7 +4,6 @@ Esc at the question, the commit's slot bytes and F3's shell."""
 
 import contextlib
 import os
-import time
 
 import harness
 from setupdbt import ACCT_DIR, ACCT_SLOT, ACCT_SLOTS, make_record, write_record
@@ -37,11 +36,7 @@ class DirsScreenTest(SetupScreenTest):
         self.leave(s)
 
     def wait_path(self, path, timeout=harness.DEFAULT_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not os.path.isdir(path):
-            if time.monotonic() > deadline:
-                self.fail("%s was never made" % path)
-            time.sleep(harness.POLL_INTERVAL)
+        harness.poll_until(lambda: os.path.isdir(path), bool, timeout, lambda _: "%s was never made" % path)
 
     def test_drive_form_is_completed_on_leaving_the_field(self):
         record = make_record()

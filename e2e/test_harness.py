@@ -6,7 +6,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 
 import harness
 
@@ -25,13 +24,6 @@ time.sleep(600)
 
 
 class HarnessTest(harness.TestCase):
-    def wait_gone(self, path):
-        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
-        while os.path.exists(path):
-            if time.monotonic() > deadline:
-                self.fail("%s is still there" % path)
-            time.sleep(harness.POLL_INTERVAL)
-
     def test_a_killed_run_leaves_nothing_behind(self):
         run = subprocess.Popen([sys.executable, "-c", _RUN, os.path.dirname(os.path.abspath(harness.__file__)),
                                 harness.program("keytest")], stdout=subprocess.PIPE, text=True)
@@ -45,7 +37,8 @@ class HarnessTest(harness.TestCase):
             run.stdout.close()
         self.assertTrue(harness.process_gone(int(server)), "the tmux server outlived the run")
         self.assertTrue(harness.process_gone(int(program)), "keytest outlived the run")
-        self.wait_gone(directory)
+        harness.poll_until(lambda: os.path.exists(directory), lambda there: not there, harness.DEFAULT_TIMEOUT,
+                           lambda _: "%s is still there" % directory)
 
 
 if __name__ == "__main__":

@@ -12,8 +12,8 @@ import signal
 
 import harness
 from setupdbt import make_record, write_record
-from setupscreen import MENU_TITLE, NOTICE, screen_cells
-from test_setup import ITEMS, build_dir
+from setupscreen import MENU_TITLE, NOTICE, Cell, screen_cells
+from test_setup import ITEMS
 
 # name, TERM, environment, colours (16, 8 or 0 for monochrome)
 TERMINALS = (
@@ -52,9 +52,7 @@ def look_of(char, attribute, colours):
         attributes = frozenset(attributes | ({"bold"} if bright else set()))
         if "hidden" in attributes:
             char, attributes = " ", frozenset()
-    if char == " ":
-        return (" ", bg, frozenset(attributes & {"reverse", "underline"}))
-    return (char, fg, bg, attributes)
+    return Cell(char, fg, bg, attributes).look()
 
 
 def looks(s):
@@ -72,7 +70,7 @@ def highlighted(s):
 class RedrawTest(harness.TestCase):
     def session(self, term, env):
         write_record(os.path.join(self.tmp, "setup.dbt"), make_record())
-        help_dir = os.path.join(build_dir(), "help")
+        help_dir = os.path.join(harness.program("build"), "help")
         environment = {"HOME": self.tmp, "PATH": help_dir + ":/usr/bin:/bin"}
         environment.update(env)
         return harness.Session([harness.program("setup")], cwd=self.tmp, env=environment, term=term)

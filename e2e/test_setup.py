@@ -48,11 +48,6 @@ def row(screen, number):
     return lines[number - 1] if number <= len(lines) else ""
 
 
-def build_dir():
-    """The build tree that holds the setup program."""
-    return os.path.dirname(os.path.dirname(os.path.abspath(harness.program("setup"))))
-
-
 def highlighted_item(s):
     """The main-menu item drawn on the highlight's light grey background, or None."""
     screen = subprocess.run(["tmux", "-L", s.socket, "capture-pane", "-p", "-e", "-t", "e2e"],
@@ -131,7 +126,7 @@ class SetupTest(harness.TestCase):
             s.assert_clean()
 
     def test_every_menu_item_has_a_help_page(self):
-        help_dir = os.path.join(build_dir(), "help")
+        help_dir = os.path.join(harness.program("build"), "help")
         if not os.path.exists(os.path.join(help_dir, "help.dbb")):
             self.skipTest("no compiled help pages in " + help_dir)
         self.settings(make_record())

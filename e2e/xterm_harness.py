@@ -32,9 +32,10 @@ goes), and GNU screen is told to quit rather than detach.
 """
 
 import contextlib
-import ctypes
 import fcntl
+import functools
 import os
+import select
 import shutil
 import signal
 import struct
@@ -43,12 +44,9 @@ import sys
 import tempfile
 import termios
 import time
-import unittest
 
 import harness
 
-DEFAULT_TIMEOUT = 10.0
-POLL_INTERVAL = 0.02
 SKIP_STATUS = 77
 # A wait with no time limit as /proc/PID/syscall shows it: poll(2) with timeout -1, or ppoll(2) with
 # no timeout (x86-64 and AArch64 numbers).
@@ -91,12 +89,8 @@ class NoDisplay(Exception):
     pass
 
 
-_PR_SET_PDEATHSIG = 1
-
-
-def _die_with_parent():
-    """In a child before exec: SIGTERM when the test process ends, even by SIGKILL."""
-    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
+# Xvfb and the terminals get SIGTERM when the test process ends, even by SIGKILL.
+_die_with_parent = functools.partial(harness.die_with_parent, signal.SIGTERM)
 
 
 class Display:
@@ -119,32 +113,29 @@ class Display:
         finally:
             os.close(write_end)
         number = b""
-        deadline = time.monotonic() + DEFAULT_TIMEOUT
+        deadline = time.monotonic() + harness.DEFAULT_TIMEOUT
         with os.fdopen(read_end, "rb") as pipe:
-            os.set_blocking(pipe.fileno(), False)
             while not number.endswith(b"\n"):
                 if self.process.poll() is not None or time.monotonic() > deadline:
                     self.close()
                     self._log.seek(0)
                     raise NoDisplay("Xvfb did not start: %s" % self._log.read().decode(errors="replace")[-300:])
-                try:
-                    chunk = os.read(pipe.fileno(), 16)
-                except BlockingIOError:
-                    chunk = None
+                # Xvfb writes the number once it listens; its end closing wakes the wait too.
+                readable, _, _ = select.select([pipe], [], [], max(0.0, deadline - time.monotonic()))
+                if not readable:
+                    continue
+                chunk = os.read(pipe.fileno(), 16)
                 if chunk == b"":
                     self.close()
                     raise NoDisplay("Xvfb closed its display pipe without a display number")
-                if chunk:
-                    number += chunk
-                else:
-                    time.sleep(POLL_INTERVAL)
+                number += chunk
         self.name = ":" + number.decode().strip()
 
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
             try:
-                self.process.wait(timeout=DEFAULT_TIMEOUT)
+                self.process.wait(timeout=harness.DEFAULT_TIMEOUT)
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
@@ -164,21 +155,15 @@ def display():
 
 def xdotool(*args):
     result = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True,
-                            env=dict(os.environ, DISPLAY=display().name), timeout=DEFAULT_TIMEOUT)
+                            env=dict(os.environ, DISPLAY=display().name), timeout=harness.DEFAULT_TIMEOUT)
     if result.returncode != 0:
         raise RuntimeError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr.strip()))
     return result.stdout
 
 
-def wait_until(predicate, what, timeout=DEFAULT_TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise harness.WaitTimeout("never " + what)
-        time.sleep(POLL_INTERVAL)
+def wait_until(predicate, what, timeout=harness.DEFAULT_TIMEOUT):
+    """Calls predicate() until it gives a true value, and returns that."""
+    return harness.poll_until(predicate, bool, timeout, lambda _: "never " + what)
 
 
 def read_text(path):
@@ -206,7 +191,8 @@ class Terminal:
         self.resources = list(resources)
         self.in_screen = in_screen
         self.screenrc = list(screenrc)
-        self._dir = tempfile.TemporaryDirectory(prefix="xh-")
+        # In the run's directory, so a killed run leaves nothing behind either.
+        self._dir = tempfile.TemporaryDirectory(prefix="xh-", dir=harness.run_dir())
         self.after_log = os.path.join(self._dir.name, "after.log")
         self._status_file = os.path.join(self._dir.name, "status")
         self._pid_file = os.path.join(self._dir.name, "pid")
@@ -240,6 +226,12 @@ class Terminal:
         command = ["sh", wrapper] + self.argv
         if self.in_screen:
             screendir = os.path.join(self._dir.name, "screens")
+            # screen's socket, SCREENDIR/PID.xh, must fit a UNIX socket address (107 bytes and a NUL):
+            # 52 bytes at most under /tmp (Linux's process ids have 7 digits at most), so only a long
+            # TMPDIR could break it.
+            longest = os.path.join(screendir, "4194303.xh")
+            if len(os.fsencode(longest)) > 107:
+                raise RuntimeError("GNU screen's socket path would be too long (%s); use a shorter TMPDIR" % longest)
             os.mkdir(screendir, 0o700)
             rc = os.path.join(self._dir.name, "screenrc")
             with open(rc, "w") as f:
@@ -270,14 +262,14 @@ class Terminal:
     def close(self):
         if self._screendir is not None:
             subprocess.run(["screen", "-S", "xh", "-X", "quit"], env=dict(os.environ, SCREENDIR=self._screendir),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DEFAULT_TIMEOUT)
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=harness.DEFAULT_TIMEOUT)
         if self.process is not None and self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
             try:
-                self.process.wait(timeout=DEFAULT_TIMEOUT)
+                self.process.wait(timeout=harness.DEFAULT_TIMEOUT)
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
@@ -299,7 +291,7 @@ class Terminal:
         finally:
             os.close(fd)
 
-    def wait_raw(self, timeout=DEFAULT_TIMEOUT):
+    def wait_raw(self, timeout=harness.DEFAULT_TIMEOUT):
         """Waits until the program has put its terminal into raw mode (it has started the screen)."""
         wait_until(lambda: self._tty_call(lambda fd: not termios.tcgetattr(fd)[3] & termios.ICANON),
                    "saw the terminal in raw mode", timeout)
@@ -318,10 +310,10 @@ class Terminal:
         unread = self._tty_call(lambda fd: struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0])
         return waiting and unread == 0
 
-    def wait_idle(self, timeout=DEFAULT_TIMEOUT):
+    def wait_idle(self, timeout=harness.DEFAULT_TIMEOUT):
         wait_until(self._idle, "saw the program wait for input", timeout)
 
-    def key_taken(self, key, timeout=DEFAULT_TIMEOUT):
+    def key_taken(self, key, timeout=harness.DEFAULT_TIMEOUT):
         """Types one key and waits until the program has read it and waits for the next:
         the program's wait loops act on the last of several keys waiting at once."""
         try:
@@ -334,14 +326,14 @@ class Terminal:
             raise AssertionError("the program ended before it took %s (status %s)"
                                  % (key, read_text(self._status_file).strip() or "unknown"))
 
-    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+    def wait_exit(self, timeout=harness.DEFAULT_TIMEOUT):
         """The program's exit status; also notes whether the terminal modes came back (tty_same)."""
         text = wait_until(lambda: read_text(self._status_file).strip(), "saw the program end", timeout)
         status, tty = text.split()
         self.tty_same = tty == "same"
         return int(status)
 
-    def after_exit(self, keys, timeout=DEFAULT_TIMEOUT):
+    def after_exit(self, keys, timeout=harness.DEFAULT_TIMEOUT):
         """Types `keys` (one xdotool name each) after the program ended: the bytes each sent, as hex."""
         wait_until(lambda: read_text(self.after_log).startswith("ready\n"), "saw the shell side ready", timeout)
         sent = []
@@ -406,22 +398,15 @@ class TestCase(harness.TestCase):
 
 
 def main():
-    """Takes name=path arguments, starts the display and runs the calling module's tests;
+    """Starts the display, then runs the calling module's tests as harness.main does;
     exits with SKIP_STATUS when no X display can be started."""
-    rest = [sys.argv[0]]
-    for arg in sys.argv[1:]:
-        name, sep, path = arg.partition("=")
-        if sep and not arg.startswith("-"):
-            harness.PROGRAMS[name] = path
-        else:
-            rest.append(arg)
     try:
         display()
     except NoDisplay as e:
         print("SKIPPED: no X display can be started (%s); the tests in real terminals did not run." % e)
         sys.exit(SKIP_STATUS)
     try:
-        program = unittest.main(module="__main__", argv=rest, exit=False)
+        program = harness.main(exit=False)
     finally:
         _display.close()
     sys.exit(0 if program.result.wasSuccessful() else 1)

@@ -25,7 +25,7 @@ class SetupInRealTerminals(xh.TestCase):
         self.dbt = os.path.join(self.tmp, "setup.dbt")
         write_record(self.dbt, make_record(num_lock_on=0))
         setup = harness.program("setup")
-        help_dir = os.path.join(os.path.dirname(os.path.dirname(setup)), "help")
+        help_dir = os.path.join(harness.program("build"), "help")
         self.assertTrue(os.path.exists(os.path.join(help_dir, "help.dbb")), "no compiled help in " + help_dir)
         env = {"PATH": help_dir + os.pathsep + os.environ.get("PATH", "")}
         with xh.Terminal("xterm", [setup], cwd=self.tmp, env=env, in_screen=in_screen, screenrc=screenrc) as t:

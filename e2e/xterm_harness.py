@@ -117,17 +117,21 @@ class Display:
         with os.fdopen(read_end, "rb") as pipe:
             while not number.endswith(b"\n"):
                 if self.process.poll() is not None or time.monotonic() > deadline:
-                    self.close()
                     self._log.seek(0)
-                    raise NoDisplay("Xvfb did not start: %s" % self._log.read().decode(errors="replace")[-300:])
+                    log = self._log.read().decode(errors="replace")[-300:]
+                    self.close()
+                    raise NoDisplay("Xvfb did not start: %s" % log)
                 # Xvfb writes the number once it listens; its end closing wakes the wait too.
                 readable, _, _ = select.select([pipe], [], [], max(0.0, deadline - time.monotonic()))
                 if not readable:
                     continue
                 chunk = os.read(pipe.fileno(), 16)
                 if chunk == b"":
-                    self.close()
-                    raise NoDisplay("Xvfb closed its display pipe without a display number")
+                    # Xvfb is ending without a number: wait for it, then the check above says why.
+                    try:
+                        self.process.wait(max(0.0, deadline - time.monotonic()))
+                    except subprocess.TimeoutExpired:
+                        pass
                 number += chunk
         self.name = ":" + number.decode().strip()
 

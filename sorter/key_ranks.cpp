@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sorter/by_record.h"
@@ -448,15 +450,17 @@ void merge_runs(std::vector<Run> runs, std::uint32_t count, ByRecord& out, const
     merge(runs, 0, runs.size(), work.memory / 2, ranker);
     return;
   }
-  std::vector<KeptKey> samples(1);  // the keys of all samples, to find their middle
+  // The middle of all the runs' samples; the cut needs nothing more of
+  // them, nor of the runs, so they go before the merges take their memory.
+  std::vector<const Sample*> samples;
   for (const Run& run : runs)
-    for (const Sample& sample : run.samples) samples.emplace_back() = sample.key();
-  samples.erase(samples.begin());
+    for (const Sample& sample : run.samples) samples.push_back(&sample);
   auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
   std::nth_element(samples.begin(), middle, samples.end(),
-                   [](const KeptKey& a, const KeptKey& b) { return compare(a.key(), b.key()) < 0; });
-  const Halves h = cut_runs(runs, middle->key());
-  samples.clear();
+                   [](const Sample* a, const Sample* b) { return compare(a->key(), b->key()) < 0; });
+  const Halves h = cut_runs(runs, (*middle)->key());
+  samples = {};
+  runs = {};
   side_by_side(
       [&] {
         Ranker ranker(out, 0, 0);
@@ -553,8 +557,9 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
       while (builder.next_run()) builder.write_run(written, half_runs[t]);
       written.flush();
     });
-    runs = half_runs[0];
-    runs.insert(runs.end(), half_runs[1].begin(), half_runs[1].end());
+    runs = std::move(half_runs[0]);
+    runs.insert(runs.end(), std::make_move_iterator(half_runs[1].begin()),
+                std::make_move_iterator(half_runs[1].end()));
     out.emplace(index, count, work);
   }
   if (!runs.empty()) merge_runs(std::move(runs), count, *out, work);

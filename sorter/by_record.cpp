@@ -60,8 +60,7 @@ void ByRecord::finish() {
       write_all_at(out_, ordered.get(), n * sizeof(Ranked), offset_of(base));
     }
   };
-  if (work_.threads_for(count_) == 1) order(0, 1);
-  else side_by_side([&] { order(0, 2); }, [&] { order(1, 2); });
+  on_threads(work_, count_, order);
 }
 
 }  // namespace sorter

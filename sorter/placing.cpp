@@ -131,8 +131,7 @@ void place_records(File in, File out, std::int64_t first, std::uint32_t count, F
   std::unique_ptr<std::atomic<std::uint32_t>[]> sent(new std::atomic<std::uint32_t>[regions]());
   by_halves(work, count,
             [&](std::uint64_t begin, std::uint64_t end, std::size_t) { send_to_regions(g, begin, end, sent.get()); });
-  if (threads == 1) order_regions(g, 0, 1);
-  else side_by_side([&] { order_regions(g, 0, 2); }, [&] { order_regions(g, 1, 2); });
+  on_threads(work, count, [&](int part, int parts) { order_regions(g, part, parts); });
 }
 
 }  // namespace sorter

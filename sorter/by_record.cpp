@@ -9,8 +9,6 @@ namespace sorter {
 
 namespace {
 
-off_t offset_of(std::uint64_t item) { return static_cast<off_t>(item * sizeof(Ranked)); }
-
 // Puts the n pairs of records base..base+n-1 from `from` in the order of
 // their records in `to`.
 void order_bucket(const Ranked* from, Ranked* to, std::uint32_t n, std::uint32_t base) {

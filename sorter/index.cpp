@@ -85,8 +85,6 @@ std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::
 
 namespace {
 
-off_t offset_of(std::int64_t item) { return static_cast<off_t>(item) * static_cast<off_t>(sizeof(Ranked)); }
-
 // Items lo..hi of the index file as the sort's steps see them, through two
 // windows of a buffer: the upward scan keeps to one and the downward scan to
 // the other, so each window moves through the range once per pass. Windows

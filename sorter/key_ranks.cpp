@@ -476,7 +476,7 @@ void rank_values(File in, std::int64_t first, std::uint32_t count, File index, c
   by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
     Reader records(in, record_size, static_cast<off_t>((first + static_cast<std::int64_t>(begin)) * record_size),
                    end - begin);
-    Writer out(index, static_cast<off_t>(begin * sizeof(Ranked)));
+    Writer out(index, offset_of(begin));
     for (std::uint64_t k = begin; k < end; ++k) {
       const Ranked item{static_cast<std::uint32_t>(record_value_key(records.next()) + 32768),
                         static_cast<std::uint32_t>(k)};

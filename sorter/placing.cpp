@@ -80,7 +80,7 @@ void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, s
     staged[r] = 0;
   };
   Reader records(g.in, record_size, record_at(g.first + static_cast<std::int64_t>(begin)), end - begin);
-  Reader places(g.places, sizeof(Ranked), static_cast<off_t>(begin * sizeof(Ranked)), end - begin);
+  Reader places(g.places, sizeof(Ranked), offset_of(begin), end - begin);
   for (std::uint64_t k = begin; k < end; ++k) {
     Ranked place;
     std::memcpy(&place, places.next(), sizeof place);

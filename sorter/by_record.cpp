@@ -9,8 +9,6 @@ namespace sorter {
 
 namespace {
 
-off_t offset_of(std::uint64_t item) { return static_cast<off_t>(item * sizeof(Ranked)); }
-
 // Puts the n pairs of records base..base+n-1 from `from` in the order of
 // their records in `to`.
 void order_bucket(const Ranked* from, Ranked* to, std::uint32_t n, std::uint32_t base) {
@@ -60,8 +58,7 @@ void ByRecord::finish() {
       write_all_at(out_, ordered.get(), n * sizeof(Ranked), offset_of(base));
     }
   };
-  if (work_.threads_for(count_) == 1) order(0, 1);
-  else side_by_side([&] { order(0, 2); }, [&] { order(1, 2); });
+  on_threads(work_, count_, order);
 }
 
 }  // namespace sorter

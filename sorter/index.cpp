@@ -15,7 +15,6 @@
 #include <mutex>
 #include <vector>
 
-#include "sorter/side_by_side.h"
 #include "sorter/sort.h"
 
 namespace sorter {
@@ -85,8 +84,6 @@ std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::
 }
 
 namespace {
-
-off_t offset_of(std::int64_t item) { return static_cast<off_t>(item) * static_cast<off_t>(sizeof(Ranked)); }
 
 // Items lo..hi of the index file as the sort's steps see them, through two
 // windows of a buffer: the upward scan keeps to one and the downward scan to
@@ -257,13 +254,6 @@ void sort_ranges(Ranges& ranges, std::int64_t most, Split split, Sort sort) {
   }
 }
 
-// Runs f once, or on two threads at once.
-template <class F>
-void on_threads(int threads, F f) {
-  if (threads == 1) f();
-  else side_by_side(f, f);
-}
-
 // A buffer of `bytes` at most, for `count` items at most, and at least four
 // for the windows' sake.
 std::pair<std::unique_ptr<Ranked[]>, std::size_t> buffer_of(std::size_t bytes, std::int64_t count) {
@@ -284,7 +274,7 @@ void sort_index(File index, std::uint32_t count, const Work& work) {
     read_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     RankView view{buffer.get()};
     const std::int64_t most = threads == 1 ? count : std::max<std::int64_t>(count / 8, 2);
-    on_threads(threads, [&] {
+    on_threads(work, count, [&](int, int) {
       sort_ranges(
           ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
           [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
@@ -292,8 +282,8 @@ void sort_index(File index, std::uint32_t count, const Work& work) {
     write_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     return;
   }
-  on_threads(threads, [&] {
-    auto [buffer, items] = buffer_of(work.memory / threads, count);
+  on_threads(work, count, [&](int, int parts) {
+    auto [buffer, items] = buffer_of(work.memory / parts, count);
     sort_ranges(
         ranges, static_cast<std::int64_t>(items),
         [&, b = buffer.get(), n = items](std::int64_t lo, std::int64_t hi) {

@@ -20,6 +20,9 @@ struct Ranked {
   std::uint32_t record;  // counted from the first sorted record
 };
 
+// Where item `item` starts in a file of items.
+inline off_t offset_of(std::uint64_t item) { return static_cast<off_t>(item * sizeof(Ranked)); }
+
 // Ranked items in memory as the sort's steps see them. Counting items from
 // 0 rather than from the first sorted record, or from the start of a range
 // held in memory, picks the same middle items: lo + hi changes by an even

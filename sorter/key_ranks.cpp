@@ -16,9 +16,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sorter/by_record.h"
@@ -448,15 +450,17 @@ void merge_runs(std::vector<Run> runs, std::uint32_t count, ByRecord& out, const
     merge(runs, 0, runs.size(), work.memory / 2, ranker);
     return;
   }
-  std::vector<KeptKey> samples(1);  // the keys of all samples, to find their middle
+  // The middle of all the runs' samples; the cut needs nothing more of
+  // them, nor of the runs, so they go before the merges take their memory.
+  std::vector<const Sample*> samples;
   for (const Run& run : runs)
-    for (const Sample& sample : run.samples) samples.emplace_back() = sample.key();
-  samples.erase(samples.begin());
+    for (const Sample& sample : run.samples) samples.push_back(&sample);
   auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
   std::nth_element(samples.begin(), middle, samples.end(),
-                   [](const KeptKey& a, const KeptKey& b) { return compare(a.key(), b.key()) < 0; });
-  const Halves h = cut_runs(runs, middle->key());
-  samples.clear();
+                   [](const Sample* a, const Sample* b) { return compare(a->key(), b->key()) < 0; });
+  const Halves h = cut_runs(runs, (*middle)->key());
+  samples = {};
+  runs = {};
   side_by_side(
       [&] {
         Ranker ranker(out, 0, 0);
@@ -472,7 +476,7 @@ void rank_values(File in, std::int64_t first, std::uint32_t count, File index, c
   by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
     Reader records(in, record_size, static_cast<off_t>((first + static_cast<std::int64_t>(begin)) * record_size),
                    end - begin);
-    Writer out(index, static_cast<off_t>(begin * sizeof(Ranked)));
+    Writer out(index, offset_of(begin));
     for (std::uint64_t k = begin; k < end; ++k) {
       const Ranked item{static_cast<std::uint32_t>(record_value_key(records.next()) + 32768),
                         static_cast<std::uint32_t>(k)};
@@ -553,8 +557,9 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
       while (builder.next_run()) builder.write_run(written, half_runs[t]);
       written.flush();
     });
-    runs = half_runs[0];
-    runs.insert(runs.end(), half_runs[1].begin(), half_runs[1].end());
+    runs = std::move(half_runs[0]);
+    runs.insert(runs.end(), std::make_move_iterator(half_runs[1].begin()),
+                std::make_move_iterator(half_runs[1].end()));
     out.emplace(index, count, work);
   }
   if (!runs.empty()) merge_runs(std::move(runs), count, *out, work);

@@ -8,6 +8,7 @@
 #include "sorter/placing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -62,22 +63,24 @@ void order_region(unsigned char* held, const std::uint32_t* to, std::uint32_t* f
   }
 }
 
-// Sends sortable records begin..end-1 to their regions, in record order,
-// each region's from `sent[r]` on.
-void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, std::vector<std::uint32_t> sent) {
+// Sends sortable records begin..end-1 to their regions, in record order.
+// `sent[r]` counts the records sent to region r by every thread: a stage
+// takes its room there, and its offsets go to the same room, so the region
+// is ordered whatever the order the stages came in.
+void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, std::atomic<std::uint32_t>* sent) {
   std::unique_ptr<unsigned char[]> stages(new unsigned char[std::size_t{g.regions} * g.stage * record_size]);
   std::unique_ptr<std::uint32_t[]> offsets(new std::uint32_t[std::size_t{g.regions} * g.stage]);
   std::vector<std::uint32_t> staged(g.regions, 0);
   auto send = [&](std::uint32_t r) {
+    const std::uint32_t at = sent[r].fetch_add(staged[r]);
     write_all_at(g.out, stages.get() + std::size_t{r} * g.stage * record_size, std::size_t{staged[r]} * record_size,
-                 g.at(r, sent[r]));
+                 g.at(r, at));
     write_all_at(g.offsets, offsets.get() + std::size_t{r} * g.stage, staged[r] * sizeof(std::uint32_t),
-                 g.offset_at(r, sent[r]));
-    sent[r] += staged[r];
+                 g.offset_at(r, at));
     staged[r] = 0;
   };
   Reader records(g.in, record_size, record_at(g.first + static_cast<std::int64_t>(begin)), end - begin);
-  Reader places(g.places, sizeof(Ranked), static_cast<off_t>(begin * sizeof(Ranked)), end - begin);
+  Reader places(g.places, sizeof(Ranked), offset_of(begin), end - begin);
   for (std::uint64_t k = begin; k < end; ++k) {
     Ranked place;
     std::memcpy(&place, places.next(), sizeof place);
@@ -125,25 +128,10 @@ void place_records(File in, File out, std::int64_t first, std::uint32_t count, F
   TempFile offsets(work.temp_dir);
   const Regions g{in, out, places, offsets.file(), first, count, size, regions, stage};
 
-  std::vector<std::uint32_t> base(regions, 0);
-  if (threads == 1) {
-    send_to_regions(g, 0, count, base);
-    order_regions(g, 0, 1);
-    return;
-  }
-  // The second half's records follow the first half's in each region.
-  const std::uint32_t half = count / 2;
-  {
-    Reader first_half(places, sizeof(Ranked), 0, half);
-    for (std::uint32_t k = 0; k < half; ++k) {
-      Ranked place;
-      std::memcpy(&place, first_half.next(), sizeof place);
-      ++base[place.rank / size];
-    }
-  }
-  side_by_side([&] { send_to_regions(g, 0, half, std::vector<std::uint32_t>(regions, 0)); },
-               [&] { send_to_regions(g, half, count, base); });
-  side_by_side([&] { order_regions(g, 0, 2); }, [&] { order_regions(g, 1, 2); });
+  std::unique_ptr<std::atomic<std::uint32_t>[]> sent(new std::atomic<std::uint32_t>[regions]());
+  by_halves(work, count,
+            [&](std::uint64_t begin, std::uint64_t end, std::size_t) { send_to_regions(g, begin, end, sent.get()); });
+  on_threads(work, count, [&](int part, int parts) { order_regions(g, part, parts); });
 }
 
 }  // namespace sorter

@@ -84,7 +84,7 @@ void sort_records(File in, File out, char mode, std::int64_t first, std::uint32_
   {
     ByRecord by_record(places.file(), count, work);
     by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
-      Reader items(index->file(), sizeof(Ranked), static_cast<off_t>(begin * sizeof(Ranked)), end - begin);
+      Reader items(index->file(), sizeof(Ranked), offset_of(begin), end - begin);
       for (std::uint64_t p = begin; p < end; ++p) {
         Ranked item;
         std::memcpy(&item, items.next(), sizeof item);

@@ -22,16 +22,22 @@ struct Work : Limits {
   int threads_for(std::uint64_t count) const { return count >= two_threads_from ? 2 : 1; }
 };
 
+// Calls f(part, parts) for each part of the work on items 0..count-1: once
+// with part 0 of 1, or, when there are enough items, on two threads at once
+// with parts 0 and 1 of 2.
+template <class F>
+void on_threads(const Work& work, std::uint64_t count, F f) {
+  if (work.threads_for(count) == 1) f(0, 1);
+  else side_by_side([&] { f(0, 2); }, [&] { f(1, 2); });
+}
+
 // Calls f(begin, end, memory) for items 0..count-1: on two threads, a half
 // and half the memory each, when there are enough items; else once.
 template <class F>
 void by_halves(const Work& work, std::uint64_t count, F f) {
-  if (work.threads_for(count) == 1) {
-    f(std::uint64_t{0}, count, work.memory);
-    return;
-  }
-  const std::uint64_t half = count / 2;
-  side_by_side([&] { f(std::uint64_t{0}, half, work.memory / 2); }, [&] { f(half, count, work.memory / 2); });
+  on_threads(work, count, [&](int part, int parts) {
+    f(count * part / parts, count * (part + 1) / parts, work.memory / parts);
+  });
 }
 
 }  // namespace sorter

@@ -344,15 +344,23 @@ class Terminal:
     def key_taken(self, key, timeout=harness.DEFAULT_TIMEOUT):
         """Types one key and waits until the program has read it and waits for the next:
         the program's wait loops act on the last of several keys waiting at once."""
+        self._taken(lambda: self.keys(key), key, timeout)
+
+    def click_taken(self, row, column, timeout=harness.DEFAULT_TIMEOUT):
+        """Clicks a cell and waits until the program has read the report, so a key typed
+        next comes after it."""
+        self._taken(lambda: self.click(row, column), "a click at %d, %d" % (row, column), timeout)
+
+    def _taken(self, act, what, timeout):
         try:
             self.wait_idle(timeout)
             before = self._reads()
-            self.keys(key)
-            wait_until(lambda: self._reads() > before, "saw the program read %s" % key, timeout)
+            act()
+            wait_until(lambda: self._reads() > before, "saw the program read %s" % what, timeout)
             self.wait_idle(timeout)
         except FileNotFoundError:
             raise AssertionError("the program ended before it took %s (status %s)"
-                                 % (key, read_text(self._status_file).strip() or "unknown"))
+                                 % (what, read_text(self._status_file).strip() or "unknown"))
 
     def wait_exit(self, timeout=harness.DEFAULT_TIMEOUT):
         """The program's exit status; also notes whether the terminal modes came back (tty_same)."""

@@ -44,7 +44,7 @@ TEST(Identity, EachTerminalByItsAnswers) {
         const char* terminal;
         std::string bytes;
         KnownTerminal known;
-        std::string text;
+        std::string text;  // as keytest shows it
     };
     const std::vector<Row> rows = {
         {"PuTTY", "\x1B[>0;136;0c\x1B[?6c", KnownTerminal::putty, "PuTTY"},
@@ -72,6 +72,17 @@ TEST(Identity, EachTerminalByItsAnswers) {
         EXPECT_EQ(platform::identity_text(answers), r.text) << r.terminal;
         EXPECT_EQ(answers.primary, !r.bytes.empty()) << r.terminal;
     }
+    // What the answers hold, taken in.
+    const auto xterm = answers_of(rows[1].bytes);
+    EXPECT_TRUE(xterm.secondary);
+    EXPECT_EQ(xterm.type, 41);
+    EXPECT_EQ(xterm.version, 379);
+    EXPECT_EQ(xterm.version_text, "XTerm(379)");
+    const auto putty = answers_of(rows[0].bytes);
+    EXPECT_EQ(putty.type, 0);
+    EXPECT_EQ(putty.version, 136);
+    EXPECT_EQ(putty.version_text, "");
+    EXPECT_FALSE(answers_of("\x1B[?6c").secondary);
 }
 
 TEST(Identity, GnuScreenBefore5HoldsALoneEscWithTheMouseOn) {

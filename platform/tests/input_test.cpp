@@ -232,45 +232,20 @@ std::vector<std::string> pieces_of(const std::string& bytes, std::size_t size) {
 }
 }  // namespace
 
-// The answers to the identity queries, as real terminals give them.
+// An answer as each query gets it; a version text may end with BEL, as some
+// terminals end strings. (What real terminals answer: identity_test.cpp.)
 TEST(InputDecoder, TerminalAnswers) {
-    struct AnswerRow {
-        const char* terminal;
-        std::string bytes;
-        int type, version;
-        std::string text;
-    };
-    const std::vector<AnswerRow> rows = {
-        {"PuTTY 0.78", "\x1B[>0;136;0c\x1B[?6c", 0, 136, ""},
-        {"xterm 379", "\x1B[>41;379;0c\x1BP>|XTerm(379)\x1B\\\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c", 41, 379,
-         "XTerm(379)"},
-        {"konsole 22.12", "\x1B[>1;115;0c\x1BP>|Konsole 22.12.3\x1B\\\x1B[?62;1;4c", 1, 115, "Konsole 22.12.3"},
-        {"VTE 0.70", "\x1B[>65;7006;1c\x1BP>|VTE(7006)\x1B\\\x1B[?65;1;9c", 65, 7006, "VTE(7006)"},
-        {"GNU screen 4.9.0", "\x1B[>83;40900;0c\x1B[?1;2c", 83, 40900, ""},
-        {"tmux 3.3a", "\x1B[>84;0;0c\x1BP>|tmux 3.3a\x1B\\\x1B[?1;2c", 84, 0, "tmux 3.3a"},
-    };
-    for (const AnswerRow& r : rows) {
-        auto d = decode_input(r.bytes, 0, 25, TermFamily::xterm, true);
-        EXPECT_EQ(d.consumed, r.bytes.size()) << r.terminal;
-        std::vector<platform::TerminalAnswer> answers;
-        for (const auto& e : d.events) {
-            EXPECT_TRUE(e.is_answer) << r.terminal;
-            answers.push_back(e.answer);
-        }
-        ASSERT_EQ(answers.size(), r.text.empty() ? 2u : 3u) << r.terminal;
-        EXPECT_EQ(answers[0].kind, platform::TerminalAnswer::secondary_attributes) << r.terminal;
-        EXPECT_EQ(answers[0].type, r.type) << r.terminal;
-        EXPECT_EQ(answers[0].version, r.version) << r.terminal;
-        if (!r.text.empty()) {
-            EXPECT_EQ(answers[1].kind, platform::TerminalAnswer::version_text) << r.terminal;
-            EXPECT_EQ(answers[1].text, r.text) << r.terminal;
-        }
-        EXPECT_EQ(answers.back().kind, platform::TerminalAnswer::primary_attributes) << r.terminal;
-    }
-    // An answer ended with BEL, as some terminals end strings.
-    auto d = decode_input("\x1BP>|foot(1.13.1)\x07", 0, 25, TermFamily::xterm, true);
-    ASSERT_EQ(d.events.size(), 1u);
-    EXPECT_EQ(d.events[0].answer.text, "foot(1.13.1)");
+    using platform::TerminalAnswer;
+    auto d = decode_input("\x1B[>41;379;0c\x1BP>|foot(1.13.1)\x07\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, 25,
+                          TermFamily::xterm, true);
+    ASSERT_EQ(d.events.size(), 3u);
+    for (const auto& e : d.events) EXPECT_TRUE(e.is_answer);
+    EXPECT_EQ(d.events[0].answer.kind, TerminalAnswer::secondary_attributes);
+    EXPECT_EQ(d.events[0].answer.type, 41);
+    EXPECT_EQ(d.events[0].answer.version, 379);
+    EXPECT_EQ(d.events[1].answer.kind, TerminalAnswer::version_text);
+    EXPECT_EQ(d.events[1].answer.text, "foot(1.13.1)");
+    EXPECT_EQ(d.events[2].answer.kind, TerminalAnswer::primary_attributes);
 }
 
 // Answers land anywhere among typed keys, and come in pieces over a slow

@@ -1,7 +1,9 @@
 // Terminal input decoding: a pure function from the bytes a terminal sends
-// (and how long ago the last of them came) to BIOS key pairs and mouse
-// reports. Terminals disagree on a few sequences (rxvt's Shift-F1 is
-// xterm's F11), so the decoder takes the terminal family, found from TERM.
+// (and how long ago the last of them came) to BIOS key pairs, mouse reports
+// and the terminal's answers to the backend's queries. Terminals disagree on
+// a few sequences (rxvt's Shift-F1 is xterm's F11), so the decoder takes the
+// terminal family, found from TERM, and rows of the sequences this terminal
+// is known to send (from its answers, a console's keymap, its terminfo entry).
 // The terminal backend keeps undecided bytes (a lone Esc, half a sequence)
 // and calls again when more arrive or the Esc wait is over.
 #pragma once

@@ -95,7 +95,10 @@ TEST(TerminfoKeys, EveryEntryOfTheDatabase) {
     std::map<std::string, std::set<std::string>> shared;  // entry -> "kf4 kich1" ...
     for (const std::string& name : names) {
         int status = 0;
-        if (::setupterm(name.c_str(), -1, &status) != OK) continue;  // a hard-copy terminal
+        if (::setupterm(name.c_str(), -1, &status) != OK) {  // a hard-copy terminal, loaded all the same
+            if (cur_term != nullptr) ::del_curterm(cur_term);
+            continue;
+        }
         const std::vector<std::string> sent = platform::read_terminfo_keys();
         ::del_curterm(cur_term);
         ++entries;

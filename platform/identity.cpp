@@ -108,12 +108,10 @@ std::vector<KeyRow> identity_rows(KnownTerminal known, bool application_cursor) 
     if (known != KnownTerminal::putty) return rows;
     static const char* const shifted[] = {"23", "24", "25", "26", "28", "29", "31", "32", "33", "34"};
     for (int f = 0; f < 10; ++f) rows.push_back({std::string("\x1B[") + shifted[f] + "~", 0x254 + f});
-    if (application_cursor) {
-        rows.push_back({"\x1B[A", 0x28D});  // Ctrl-Up
-        rows.push_back({"\x1B[B", 0x291});  // Ctrl-Down
-        rows.push_back({"\x1B[C", 0x274});  // Ctrl-Right
-        rows.push_back({"\x1B[D", 0x273});  // Ctrl-Left
-    }
+    // Ctrl-Up, Ctrl-Down, Ctrl-Right, Ctrl-Left in the form the plain keys do not use.
+    const std::string other_form = application_cursor ? "\x1B[" : "\x1BO";
+    const int ctrl_arrows[] = {0x28D, 0x291, 0x274, 0x273};
+    for (int i = 0; i < 4; ++i) rows.push_back({other_form + "ABCD"[i], ctrl_arrows[i]});
     return rows;
 }
 

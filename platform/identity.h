@@ -60,8 +60,9 @@ bool holds_lone_esc_with_mouse(const TerminalAnswers& answers);
 // Decoder rows for keys that this terminal sends unlike its family. PuTTY
 // sends Shift-F1..F10 as F11..F20 (ESC [ 23 ~ .. ESC [ 34 ~), so its F11 and
 // F12 are taken for Shift-F1 and Shift-F2, which the screens use; with Ctrl
-// it sends a cursor key in the other form than the plain key, which with the
-// cursor keys in application mode (`application_cursor`) is ESC [ A..D.
+// it sends a cursor key in the other form than the plain key: ESC [ A..D with
+// the cursor keys in application mode (`application_cursor`, which keypad
+// transmit sets in most entries), ESC O A..D without.
 std::vector<KeyRow> identity_rows(KnownTerminal known, bool application_cursor);
 
 }  // namespace platform

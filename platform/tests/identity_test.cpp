@@ -116,9 +116,9 @@ TEST(Identity, PuttyKeys) {
     EXPECT_EQ(keys("\x1B[11~\x1B[21~\x1B[5~\x1B[Z", putty), (std::vector<int>{0x23B, 0x244, 0x249, 0x20F}));
 
     // Where the cursor keys stay in normal mode (an entry without keypad
-    // transmit), ESC [ D is the plain key.
+    // transmit), ESC [ D is the plain key and ESC O D the one with Ctrl.
     const auto normal = platform::identity_rows(KnownTerminal::putty, false);
-    EXPECT_EQ(keys("\x1B[D\x1B[23~", normal), (std::vector<int>{0x24B, 0x254}));
+    EXPECT_EQ(keys("\x1B[D\x1BOD\x1BOA\x1B[23~", normal), (std::vector<int>{0x24B, 0x273, 0x28D, 0x254}));
     // Any other terminal: F11 and the xterm's Shift-F keys, as before.
     for (KnownTerminal other : {KnownTerminal::unknown, KnownTerminal::xterm, KnownTerminal::konsole,
                                 KnownTerminal::vte, KnownTerminal::tmux, KnownTerminal::gnu_screen}) {

@@ -61,6 +61,10 @@ class Pty:
     def logged(self, line):
         self.read_until(lambda: line in self.log_lines(), "logged %r" % line)
 
+    def asked(self):
+        """Waits until keytest has asked who the terminal is and shows its box."""
+        self.read_until(lambda: QUERIES in self.out and self.log_lines()[:1], "asked who the terminal is")
+
     def keys_logged(self):
         return [line for line in self.log_lines() if not line.startswith("Terminal: ")]
 
@@ -88,7 +92,7 @@ class TerminalsTest(harness.TestCase):
 
     def test_putty_is_known_by_its_answers(self):
         run = self.keytest("xterm")
-        run.read_until(lambda: QUERIES in run.out, "asked who the terminal is")
+        run.asked()
         os.write(run.master, b"\x1b[>0;136;0c\x1b[?6c")
         run.logged("Terminal: PuTTY")
         # PuTTY's Shift-F1 and Shift-F10 (its F11 and F20), Ctrl-Left and Ctrl-Right in
@@ -101,7 +105,7 @@ class TerminalsTest(harness.TestCase):
 
     def test_a_terminal_that_never_answers_keeps_the_family_keys(self):
         run = self.keytest("xterm")
-        run.read_until(lambda: QUERIES in run.out, "asked who the terminal is")
+        run.asked()
         run.send(b"\x1b[23~", "key 0x285  F11")
         run.logged("Terminal: no answer")
         run.send(b"\x1b[1;2P", "key 0x254  Shift-F1")
@@ -118,7 +122,7 @@ class TerminalsTest(harness.TestCase):
 
     def test_sco_console_keys_from_its_terminfo_entry(self):
         run = self.keytest("cons25")
-        run.read_until(lambda: QUERIES in run.out, "asked who the terminal is")
+        run.asked()
         os.write(run.master, b"\x1b[?1;2c")  # only the primary attributes, as a console gives
         run.logged("Terminal: no answer")
         for data, line in ((b"\x1b[M", "key 0x23B  F1"), (b"\x1b[P", "key 0x23E  F4"), (b"\x1b[Q", "key 0x23F  F5"),

@@ -106,6 +106,10 @@ class KeytestInRealTerminals(xh.TestCase):
 
             # A drag: a click where the button went down, and the library's new click where it moved to.
             t.drag([(10, 10), (10, 14), (10, 18)])
+            if clicks:
+                # Keys and the mouse are read apart, as the PC's keyboard and mouse driver are: a key
+                # typed before the last move is read would be logged before its click.
+                self.wait_line("click row 10 column 18")
             self.typed(t, "F3", "key 0x23D  F3")
             seen = self.log()
             dragged = [l for l in seen[seen.index("key 0x23C  F2"):] if l.startswith("click")]

@@ -32,7 +32,7 @@ def paragraphs(text):
 class PackageTest(harness.TestCase):
     @classmethod
     def setUpClass(cls):
-        for tool in ("lintian", "dpkg-deb", "mandoc", "man"):
+        for tool in ("lintian", "dpkg-deb", "mandoc", "man", "readelf"):
             if shutil.which(tool) is None:
                 raise AssertionError(tool + " not found: scripts/deps.sh installs it")
         cls.scratch = tempfile.mkdtemp(prefix="package-", dir=harness.run_dir())

@@ -11,6 +11,8 @@ apt_update() { [ -n "$updated" ] || apt-get update -qq; updated=1; }
 # xvfb, xterm, rxvt-unicode, screen and xdotool: the tests in real terminal emulators.
 packages=(cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev
           xvfb xterm rxvt-unicode screen xdotool)
+# dpkg-dev, lintian, mandoc and man-db: making the Debian package and checking it and its pages.
+packages+=(dpkg-dev lintian mandoc man-db)
 if [ "${1:-}" = bench ]; then
   packages+=(whiptail)
 fi

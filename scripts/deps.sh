@@ -13,6 +13,8 @@ packages=(cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenc
           xvfb xterm rxvt-unicode screen xdotool)
 # dpkg-dev, lintian, mandoc and man-db: making the Debian package and checking it and its pages.
 packages+=(dpkg-dev lintian mandoc man-db)
+# xwd (x11-apps): a real terminal's picture, for tests that compare what it shows.
+packages+=(x11-apps)
 if [ "${1:-}" = bench ]; then
   packages+=(whiptail)
 fi

@@ -304,6 +304,7 @@ class Session:
         for fmt, want, what in (("#{alternate_on}", "0", "still on the alternate screen"),
                                 ("#{mouse_any_flag}", "0", "mouse reporting (1003) left on"),
                                 ("#{mouse_sgr_flag}", "0", "SGR mouse (1006) left on"),
+                                ("#{mouse_button_flag}", "0", "mouse reporting (1002) left on"),
                                 ("#{mouse_standard_flag}", "0", "mouse reporting (1000) left on"),
                                 ("#{cursor_flag}", "1", "cursor left hidden")):
             if self.pane(fmt) != want:

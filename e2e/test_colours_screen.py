@@ -66,6 +66,30 @@ class ColoursScreenTest(SetupScreenTest):
             self.leave(s)
         self.assertEqual(self.raw_record(), RECORD)
 
+    def test_clicks_on_sample_boxes_choose_their_pairs(self):
+        # The Ctrl-F pairs, which PuTTY and a Linux console cannot send as keys, by the mouse.
+        with self.setup_on(RECORD) as s:
+            self.enter_colours(s)
+            s.keys("Enter")
+            s.wait_for("Select MENUS")
+            s.click(23, 16)  # "F3" in the CT row: Ctrl-F3, white on green
+            s.wait_until(lambda _: cell_colours(s, 6, 4) == (97, 42), "showed MENUS in white on green")
+            s.click(17, 16)  # between the rows of boxes: nothing
+            s.keys("Enter")
+            s.wait_for("Select BOXES")
+            s.keys("Enter")
+            s.wait_for("Select HELP")
+            s.click(18, 50)  # the top left corner of Shift-F9's box: blue on cyan
+            s.wait_until(lambda _: cell_colours(s, 6, 52) == (34, 46), "showed HELP in blue on cyan")
+            s.keys("Enter")
+            s.wait_for(NOTICE)
+            saved = self.record()
+            self.assertEqual((saved["menu_bg"], saved["menu_fg"]), (0x2000, 0x0F00))
+            self.assertEqual((saved["help_bg"], saved["help_fg"]), (0x3000, 0x0100))
+            self.assertEqual(self.raw_record()[8:12], RECORD[8:12])  # BOXES as it was
+            s.keys("Enter")
+            self.leave(s)
+
 
 if __name__ == "__main__":
     harness.main()

@@ -132,6 +132,8 @@ class ConsoleTest(unittest.TestCase):
         self.start(vm, "/bin/keytest", "Key tester", user="clerk")
         self.assertEqual(vm.run("stat -c %u /proc/$(pidof keytest)")[0].strip(), b"1000")
         screen = self.check_keys(vm, BUILTIN_KEYS)
+        # The console answers the primary attributes request only.
+        self.assertIn("Terminal: no answer", screen)
         self.assertIn("cannot send:", screen)
         self.assertIn("Shift-Tab Ctrl-F1..F7 Alt-F1", screen)
         vm.sendkey("ctrl-c")

@@ -23,6 +23,11 @@ KEYS = [
 ]
 
 
+def tmux_identity():
+    """The line keytest shows for tmux, which names itself as `tmux -V` does."""
+    return "Terminal: " + subprocess.run(["tmux", "-V"], capture_output=True, text=True).stdout.strip()
+
+
 def read_lines(path):
     with open(path) as f:
         return f.read().splitlines()
@@ -45,6 +50,7 @@ class KeytestTest(harness.TestCase):
                                                   "#{cursor_flag}", "#{keypad_cursor_flag}", "#{keypad_flag}")],
                              ["1", "1", "1", "0", "1", "1"])
             s.wait_for("TERM=tmux-256color (xterm family)")
+            s.wait_for(tmux_identity())
             for name, line in KEYS:
                 with self.subTest(key=name):
                     s.keys(name)
@@ -70,9 +76,10 @@ class KeytestTest(harness.TestCase):
                 s.wait_for("click row 5 column 20")
                 s.keys("C-c")
                 self.assertEqual(s.wait_exit(), 0)
-        self.assertEqual(read_lines(log), ["TERM=tmux-256color (xterm family)", "key 0x23B  F1", "click row 5 column 20",
-                                           "TERM=tmux-256color (xterm family)", "key 0x22D  Alt-X",
-                                           "click row 5 column 20"])
+        # The identity once the answers are in: before the keys typed after them.
+        self.assertEqual(read_lines(log), ["TERM=tmux-256color (xterm family)", tmux_identity(), "key 0x23B  F1",
+                                           "click row 5 column 20", "TERM=tmux-256color (xterm family)",
+                                           tmux_identity(), "key 0x22D  Alt-X", "click row 5 column 20"])
 
     def test_log_that_cannot_be_opened_or_written(self):
         result = subprocess.run([harness.program("keytest"), "--log", os.path.join(self.tmp, "no", "such.log")],

@@ -1,6 +1,6 @@
 """Real-terminal harness: runs a program of the project in a real terminal
-emulator (xterm, urxvt, or GNU screen inside xterm) on a private Xvfb
-display, types with xdotool and clicks with it.
+emulator (xterm, urxvt, pterm, konsole, or GNU screen inside xterm) on a
+private Xvfb display, types with xdotool and clicks with it.
 
 What the program received is read from files, never from the window: keytest
 writes every line it shows to its --log file, setup leaves its settings file
@@ -53,12 +53,28 @@ SKIP_STATUS = 77
 UNTIMED_WAITS = {("7", "0xffffffff"), ("7", "0xffffffffffffffff"), ("271", "0x0"), ("73", "0x0")}
 
 # The terminals as a user would start them: 80 x 25 at the top left, an
-# inner border of 2 pixels (which the pointer arithmetic relies on), urxvt
-# without its scroll bar. Resources beyond these are the packages' defaults.
+# inner border of 2 pixels (which the pointer arithmetic relies on), without
+# scroll bars; konsole also without its menu, tab and tool bars. Settings
+# beyond these are the packages' defaults.
 TERMINALS = {
     "xterm": ["xterm", "-geometry", "80x25+0+0", "-b", "2"],
     "urxvt": ["urxvt", "-geometry", "80x25+0+0", "-b", "2", "+sb"],
+    "pterm": ["pterm", "-geometry", "80x25+0+0", "-sb-", "-xrm", "pterm.WindowBorder: 2"],
+    "konsole": ["konsole", "--separate", "--hide-menubar", "--hide-tabbar", "-p", "TerminalColumns=80",
+                "-p", "TerminalRows=25", "-p", "TerminalMargin=2", "-p", "ScrollBarPosition=2"],
 }
+# Pixels between the window's edges and the cells (left, top, right, bottom)
+# where they are not the 2 of the inner border: konsole's frame adds 3 on the
+# left and 5 on the right.
+INSETS = {"konsole": (5, 2, 7, 2)}
+# konsole shows its tool bars unless its saved window state hides them: this
+# is the state it saves with both hidden.
+_KONSOLE_STATE = (
+    "AAAA/wAAAAD9AAAAAQAAAAAAAAAAAAAAAPwCAAAAAvsAAAAiAFEAdQBpAGMAawBDAG8AbQBtAGEAbgBkAHMARABvAGMAawAAAAAA/////wAAATcA"
+    "////+wAAABwAUwBTAEgATQBhAG4AYQBnAGUAcgBEAG8AYwBrAAAAAAD/////AAAA5gD///8AAAKMAAABrQAAAAQAAAAEAAAACAAAAAj8AAAAAQAA"
+    "AAIAAAACAAAAFgBtAGEAaQBuAFQAbwBvAGwAQgBhAHIAAAAAAP////8AAAAAAAAAAAAAABwAcwBlAHMAcwBpAG8AbgBUAG8AbwBsAGIAYQByAAAA"
+    "AKD/////AAAAAAAAAAA=")
+_KONSOLERC = "[MainWindow]\nMenuBar=Disabled\nState=%s\n" % _KONSOLE_STATE
 
 # Runs the program, then records what the terminal sends once it has ended.
 _WRAPPER = r'''
@@ -181,7 +197,7 @@ def read_text(path):
 class Terminal:
     """One program in a real terminal emulator on the file's display.
 
-    kind: "xterm" or "urxvt"; with `in_screen`, GNU screen runs inside the
+    kind: a key of TERMINALS; with `in_screen`, GNU screen runs inside the
     terminal and the program inside screen, with `screenrc` lines added to
     its configuration. `resources` are X resources for the terminal
     ("XTerm*metaSendsEscape: true").
@@ -227,6 +243,14 @@ class Terminal:
                     "XH_PID": self._pid_file, "XH_STATUS": self._status_file, "XH_AFTER": self.after_log,
                     "XH_READER": reader, "XH_PYTHON": sys.executable})
         env.update(self.env)
+        if self.kind == "konsole":
+            # Its settings, and what it keeps while it runs, stay in the terminal's own directory.
+            os.mkdir(os.path.join(self._dir.name, ".config"))
+            with open(os.path.join(self._dir.name, ".config", "konsolerc"), "w") as f:
+                f.write(_KONSOLERC)
+            runtime = os.path.join(self._dir.name, "runtime")
+            os.mkdir(runtime, 0o700)
+            env["XDG_RUNTIME_DIR"] = runtime
         command = ["sh", wrapper] + self.argv
         if self.in_screen:
             screendir = os.path.join(self._dir.name, "screens")
@@ -320,15 +344,23 @@ class Terminal:
     def key_taken(self, key, timeout=harness.DEFAULT_TIMEOUT):
         """Types one key and waits until the program has read it and waits for the next:
         the program's wait loops act on the last of several keys waiting at once."""
+        self._taken(lambda: self.keys(key), key, timeout)
+
+    def click_taken(self, row, column, timeout=harness.DEFAULT_TIMEOUT):
+        """Clicks a cell and waits until the program has read the report, so a key typed
+        next comes after it."""
+        self._taken(lambda: self.click(row, column), "a click at %d, %d" % (row, column), timeout)
+
+    def _taken(self, act, what, timeout):
         try:
             self.wait_idle(timeout)
             before = self._reads()
-            self.keys(key)
-            wait_until(lambda: self._reads() > before, "saw the program read %s" % key, timeout)
+            act()
+            wait_until(lambda: self._reads() > before, "saw the program read %s" % what, timeout)
             self.wait_idle(timeout)
         except FileNotFoundError:
             raise AssertionError("the program ended before it took %s (status %s)"
-                                 % (key, read_text(self._status_file).strip() or "unknown"))
+                                 % (what, read_text(self._status_file).strip() or "unknown"))
 
     def wait_exit(self, timeout=harness.DEFAULT_TIMEOUT):
         """The program's exit status; also notes whether the terminal modes came back (tty_same)."""
@@ -393,9 +425,10 @@ class Terminal:
     def cell_centre(self, row, column):
         """Window pixel of the middle of a 1-based cell."""
         width, height = self.geometry()
-        cell_w = (width - 4) / 80
-        cell_h = (height - 4) / 25
-        return int(2 + (column - 0.5) * cell_w), int(2 + (row - 0.5) * cell_h)
+        left, top, right, bottom = INSETS.get(self.kind, (2, 2, 2, 2))
+        cell_w = (width - left - right) / 80
+        cell_h = (height - top - bottom) / 25
+        return int(left + (column - 0.5) * cell_w), int(top + (row - 0.5) * cell_h)
 
     def point_at(self, row, column):
         x, y = self.cell_centre(row, column)

@@ -1,6 +1,6 @@
 """keytest in real terminal emulators under Xvfb: the keys setup relies on,
-clicks and moves with the real pointer, and the terminal as it was after
-the exit (read from what keys typed then send)."""
+clicks and moves with the real pointer, who the terminal says it is, and
+the terminal as it was after the exit (read from what keys typed then send)."""
 
 import os
 import re
@@ -30,6 +30,24 @@ KEYS = [
     ("ctrl+Left", "key 0x273  Ctrl-Left"),
 ]
 
+# pterm, PuTTY's terminal, with its defaults (TERM=xterm): Shift-F1..F10 are
+# its F11..F20, so F11 and F12 read as Shift-F1 and Shift-F2; Ctrl with an
+# arrow is the arrow in the other cursor-key form; with Ctrl an F-key sends
+# the plain key.
+PTERM_KEYS = [("F1", "key 0x23B  F1"), ("F10", "key 0x244  F10"),
+              ("F11", "key 0x254  Shift-F1"), ("F12", "key 0x255  Shift-F2")]
+PTERM_KEYS += [("shift+F%d" % f, "key 0x%03X  Shift-F%d" % (0x253 + f, f)) for f in range(1, 11)]
+PTERM_KEYS += [("ctrl+Left", "key 0x273  Ctrl-Left"), ("ctrl+Right", "key 0x274  Ctrl-Right"),
+               ("Left", "key 0x24B  Left"), ("ctrl+F1", "key 0x23B  F1"), ("alt+F1", "key 0x268  Alt-F1"),
+               ("alt+h", "key 0x223  Alt-H"), ("alt+x", "key 0x22D  Alt-X"), ("Up", "key 0x248  Up"),
+               ("Next", "key 0x251  PgDn"), ("shift+Tab", "key 0x20F  Shift-Tab"), ("Escape", "key 0x01B  Esc"),
+               ("a", "key 0x061  a"), ("Delete", "key 0x253  Del"), ("Insert", "key 0x252  Ins")]
+# konsole keeps Shift-F1 (What's This), Shift-F2 and F11 (full screen) for
+# itself; the rest come as in xterm.
+KONSOLE_KEYS = [k for k in KEYS if k[0] != "shift+F1"] + [
+    ("shift+F3", "key 0x256  Shift-F3"), ("shift+F10", "key 0x25D  Shift-F10"), ("ctrl+F1", "key 0x25E  Ctrl-F1"),
+    ("F10", "key 0x244  F10")]
+
 DEFAULT_XTERM = []  # Debian's: metaSendsEscape off, eightBitInput on, so Alt-h alone sends "è"
 META_XTERM = ["XTerm*metaSendsEscape: true"]
 
@@ -58,7 +76,7 @@ class KeytestInRealTerminals(xh.TestCase):
         self.wait_line(line)
 
     def check(self, kind, resources=(), in_screen=False, alt_h_after=ALT_H_EIGHT_BIT, clicks=True,
-              term_line=None):
+              term_line=None, identity=None, keys=KEYS):
         self.log_path = os.path.join(self.tmp, "keys.log")
         argv = [harness.program("keytest"), "--log", self.log_path]
         with xh.Terminal(kind, argv, cwd=self.tmp, resources=resources, in_screen=in_screen) as t:
@@ -67,7 +85,10 @@ class KeytestInRealTerminals(xh.TestCase):
                 self.assertRegex(self.log()[0], term_line)
             # A first key there and back: keytest reads keys and the terminal has taken its modes.
             self.typed(t, "b", "key 0x062  b")
-            for key, line in KEYS:
+            if identity:
+                # The answers came before the key.
+                self.assertRegex(self.log()[1], identity)
+            for key, line in keys:
                 with self.subTest(key=key):
                     self.typed(t, key, line)
 
@@ -85,6 +106,10 @@ class KeytestInRealTerminals(xh.TestCase):
 
             # A drag: a click where the button went down, and the library's new click where it moved to.
             t.drag([(10, 10), (10, 14), (10, 18)])
+            if clicks:
+                # Keys and the mouse are read apart, as the PC's keyboard and mouse driver are: a key
+                # typed before the last move is read would be logged before its click.
+                self.wait_line("click row 10 column 18")
             self.typed(t, "F3", "key 0x23D  F3")
             seen = self.log()
             dragged = [l for l in seen[seen.index("key 0x23C  F2"):] if l.startswith("click")]
@@ -102,7 +127,8 @@ class KeytestInRealTerminals(xh.TestCase):
             self.assertEqual(t.mouse_after_exit(), ["7a"])
 
     def test_xterm_with_its_defaults(self):
-        self.check("xterm", DEFAULT_XTERM, term_line=r"^TERM=xterm\S* \(xterm family\)$")
+        self.check("xterm", DEFAULT_XTERM, term_line=r"^TERM=xterm\S* \(xterm family\)$",
+                   identity=r"^Terminal: XTerm \d+$")
 
     def test_xterm_modes_come_back_after_a_signal(self):
         self.log_path = os.path.join(self.tmp, "keys.log")
@@ -120,13 +146,23 @@ class KeytestInRealTerminals(xh.TestCase):
         self.check("xterm", META_XTERM, alt_h_after=ALT_H_ESC)
 
     def test_urxvt(self):
-        self.check("urxvt", alt_h_after=ALT_H_ESC, term_line=r"^TERM=rxvt-unicode\S* \(rxvt family\)$")
+        self.check("urxvt", alt_h_after=ALT_H_ESC, term_line=r"^TERM=rxvt-unicode\S* \(rxvt family\)$",
+                   identity=r"^Terminal: rxvt-unicode \d+$")
+
+    def test_pterm(self):
+        # Clicks come with modes 1000 and 1002, the highest pterm knows.
+        self.check("pterm", alt_h_after=ALT_H_ESC, term_line=r"^TERM=xterm \(xterm family\)$",
+                   identity=r"^Terminal: PuTTY$", keys=PTERM_KEYS)
+
+    def test_konsole(self):
+        self.check("konsole", alt_h_after=ALT_H_ESC, term_line=r"^TERM=xterm-256color \(xterm family\)$",
+                   identity=r"^Terminal: Konsole \d", keys=KONSOLE_KEYS)
 
     def test_gnu_screen_inside_xterm(self):
         # Alt reaches screen as an Esc prefix through screen's pass-through to xterm; a lone
         # Esc arrives (after screen's maptimeout) because the mouse stays off where screen would hold it.
         self.check("xterm", DEFAULT_XTERM, in_screen=True, clicks=not screen_keeps_esc_with_mouse(),
-                   term_line=r"^TERM=screen\S* \(xterm family\)$")
+                   term_line=r"^TERM=screen\S* \(xterm family\)$", identity=r"^Terminal: GNU screen \d")
 
 
 if __name__ == "__main__":

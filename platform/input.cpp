@@ -1,6 +1,10 @@
 // The terminal input decoder. Sequences are parsed by their grammar (CSI
 // parameters and final byte, SS3 and final byte) and the final byte and first
 // parameter are then looked up, so every modifier form of a key is one row.
+// Rows given by the caller (identity, console keymap, terminfo entry) are
+// tried first, at every byte. Answers and mouse reports begin with bytes no
+// key sends (ESC [ <, ESC [ >, ESC [ ?, ESC P >), so half of one waits for
+// the rest however long it takes, and is never taken for keys.
 #include "platform/input.h"
 
 #include <algorithm>
@@ -107,6 +111,7 @@ struct Parse {
     enum Status { done, incomplete, unknown } status = unknown;
     std::size_t length = 0;
     bool has_event = false;
+    bool held = false;  // incomplete, and not decided when the Esc wait is over
     InputEvent event;
 };
 
@@ -132,7 +137,33 @@ Parse need_more() {
     return p;
 }
 
+// Half an answer or report: it waits for the rest past the Esc wait.
+Parse held_back() {
+    Parse p = need_more();
+    p.held = true;
+    return p;
+}
+
+Parse answer(std::size_t length, TerminalAnswer a) {
+    Parse p = ignored(length);
+    p.has_event = true;
+    p.event.is_answer = true;
+    p.event.answer = std::move(a);
+    return p;
+}
+
 constexpr std::size_t max_sequence = 32;
+constexpr std::size_t max_report = 128;  // xterm's answer to ESC [ c lists a dozen numbers
+constexpr std::size_t max_version_text = 256;
+
+// How many bytes at the start of `s` show an answer or a mouse report: 3 for
+// ESC [ <, ESC [ >, ESC [ ? and ESC P >, else 0.
+std::size_t report_prefix(std::string_view s) {
+    if (s.size() < 3 || s[0] != '\x1B') return 0;
+    if (s[1] == '[' && (s[2] == '<' || s[2] == '>' || s[2] == '?')) return 3;
+    if (s[1] == 'P' && s[2] == '>') return 3;
+    return 0;
+}
 
 // SGR mouse report: CSI < b ; x ; y M (press, motion) or m (release).
 Parse sgr_mouse(const std::vector<int>& params, char final, std::size_t length) {
@@ -184,9 +215,10 @@ Parse parse_csi(std::string_view s, TermFamily family) {
     int value = 0;
     bool have_value = false;
     for (;; ++i) {
-        if (i >= max_sequence) return ignored(i);  // no sane sequence is this long
-        if (i >= s.size()) return need_more();
+        if (i >= (marker ? max_report : max_sequence)) return ignored(i);  // no sane sequence is this long
+        if (i >= s.size()) return report_prefix(s) ? held_back() : need_more();
         unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == 0x1B) return ignored(i);  // cut short: the Esc begins what comes next
         if (std::isdigit(c)) {
             value = std::min(value * 10 + (c - '0'), 100000);
             have_value = true;
@@ -205,12 +237,13 @@ Parse parse_csi(std::string_view s, TermFamily family) {
     const int second = params.size() > 1 ? params[1] : 0;
     if (marker == '<' && (final == 'M' || final == 'm')) return sgr_mouse(params, final, length);
     if (marker == '>' && final == 'c') {  // who the terminal is: type ; version ; ...
-        Parse p = ignored(length);
-        p.has_event = true;
-        p.event.is_identity = true;
-        p.event.identity = {first, second};
-        return p;
+        TerminalAnswer a;
+        a.kind = TerminalAnswer::secondary_attributes;
+        a.type = first;
+        a.version = second;
+        return answer(length, std::move(a));
     }
+    if (marker == '?' && final == 'c') return answer(length, TerminalAnswer{});  // what it can do
     if (marker != 0) return ignored(length);
     KeyPair k;
     switch (final) {
@@ -269,6 +302,8 @@ Parse parse_ss3(std::string_view s) {
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && i < 4) mod = mod * 10 + (s[i++] - '0');
     if (i >= s.size()) return need_more();
     const char c = s[i];
+    // Cut short: the Esc begins what comes next.
+    if (c == '\x1B') return i == 2 ? found(2, ext(alt_scan('o'))) : ignored(i);
     const std::size_t length = i + 1;
     const Mod m = xterm_mod(mod);
     switch (c) {
@@ -305,28 +340,59 @@ KeyPair with_alt(KeyPair k) {
     return k;
 }
 
+// What the decoder works with besides the bytes.
+struct Context {
+    TermFamily family;
+    const std::vector<KeyRow>* rows;
+    bool forced;  // the Esc wait is over: half a sequence is decided now
+};
+
+Parse parse_at(std::string_view s, const Context& c);
+
+// ESC P > | text ESC \ : the terminal's name and version. ESC P that goes on
+// otherwise is Alt-P; a string never ended stops at the next Esc.
+Parse parse_version_text(std::string_view s, bool forced) {
+    const Parse alt_p = found(2, ext(alt_scan('p')));
+    if (s.size() < 3) return forced ? alt_p : need_more();
+    if (s[2] != '>') return alt_p;
+    if (s.size() < 4) return held_back();
+    if (s[3] != '|') return alt_p;
+    auto text_to = [&](std::size_t end, std::size_t length) {
+        return answer(length, {TerminalAnswer::version_text, 0, 0, std::string(s.substr(4, end - 4))});
+    };
+    for (std::size_t i = 4; i < s.size(); ++i) {
+        if (i - 4 > max_version_text) return ignored(i);
+        if (s[i] == '\x07') return text_to(i, i + 1);
+        if (s[i] != '\x1B') continue;
+        if (i + 1 >= s.size()) return held_back();
+        return s[i + 1] == '\\' ? text_to(i, i + 2) : ignored(i);
+    }
+    return held_back();
+}
+
 // One event (or an ignored sequence) at the start of `s`, which begins with ESC.
-// With `forced`, half a sequence is decided now: Esc, or Alt with the next byte.
-Parse parse_escape(std::string_view s, TermFamily family, bool forced) {
+// With `c.forced`, half a sequence is decided now: Esc, or Alt with the next byte.
+Parse parse_escape(std::string_view s, const Context& c) {
     if (s.size() < 2) {
-        if (!forced) return need_more();
+        if (!c.forced) return need_more();
         return found(1, char_key(27));
     }
     const unsigned char next = static_cast<unsigned char>(s[1]);
     Parse p;
-    if (next == '[') p = parse_csi(s, family);
+    if (next == '[') p = parse_csi(s, c.family);
     else if (next == 'O') p = parse_ss3(s);
+    else if (next == 'P') p = parse_version_text(s, c.forced);
     else if (next == 0x1B) {
-        Parse inner = parse_escape(s.substr(1), family, false);
-        if (inner.status == Parse::incomplete && !forced) return inner;
-        if (inner.status == Parse::done && inner.has_event && !inner.event.is_mouse && !inner.event.is_identity &&
+        Parse inner = parse_at(s.substr(1), c);
+        if (inner.status == Parse::incomplete) return c.forced ? found(1, char_key(27)) : inner;
+        if (inner.status == Parse::done && inner.has_event && !inner.event.is_mouse && !inner.event.is_answer &&
             inner.event.key.ch == 0 && inner.length > 1) {
             inner.event.key = with_alt(inner.event.key);
             inner.length += 1;
             return inner;
         }
         return found(1, char_key(27));
-    } else if (next == '\t' && family == TermFamily::linux_console) {
+    } else if (next == '\t' && c.family == TermFamily::linux_console) {
         return found(2, ext(0x0F));  // the console's Shift-Tab
     } else if (next == 0x7F || next == 0x08) {
         return found(2, ext(0x0E));  // Alt-Backspace
@@ -335,19 +401,27 @@ Parse parse_escape(std::string_view s, TermFamily family, bool forced) {
     } else {
         return found(1, char_key(27));
     }
-    if (p.status != Parse::incomplete) return p;
-    if (!forced) return p;
+    if (p.status != Parse::incomplete || !c.forced || p.held) return p;
     // The rest never came: ESC O is Alt-O, anything else a lone Esc.
     if (next == 'O') return found(2, ext(alt_scan('o')));
     return found(1, char_key(27));
 }
 
-// The longest row of the console's keymap at the start of `s`; unknown when none
-// is there, incomplete while `s` may still grow into one.
+// Whether an old-style mouse report (three bytes: button from 32, column and
+// row from 33) can begin with `s`.
+bool report_bytes(std::string_view s) {
+    for (std::size_t i = 0; i < s.size() && i < 3; ++i)
+        if (static_cast<unsigned char>(s[i]) < (i == 0 ? 0x20 : 0x21)) return false;
+    return true;
+}
+
+// The longest row at the start of `s`; unknown when none is there, incomplete
+// while `s` may still grow into one.
 Parse keymap_row(std::string_view s, const std::vector<KeyRow>& rows, bool forced) {
     const KeyRow* best = nullptr;
     bool partial = false;
     for (const KeyRow& r : rows) {
+        if (r.bytes.empty()) continue;
         if (s.substr(0, r.bytes.size()) == r.bytes) {
             if (!best || r.bytes.size() > best->bytes.size()) best = &r;
         } else if (s.size() < r.bytes.size() && std::string_view(r.bytes).substr(0, s.size()) == s) {
@@ -355,7 +429,19 @@ Parse keymap_row(std::string_view s, const std::vector<KeyRow>& rows, bool force
         }
     }
     if (partial && !forced) return need_more();
-    if (!best) return {};
+    // A row shorter than the start of an answer (a VT52's ESC P) leaves the answer whole.
+    if (!best || best->bytes.size() < report_prefix(s)) return {};
+    // SCO consoles send ESC [ M for a function key, and an old-style mouse
+    // report starts so too. A terminal sends a report in one piece: three
+    // report bytes after it make a report, while a byte that cannot be in
+    // one, or nothing more within the Esc wait, leaves the key.
+    if (best->bytes == "\x1B[M") {
+        const std::string_view after = s.substr(3);
+        if (report_bytes(after)) {
+            if (after.size() >= 3) return {};
+            if (!forced) return need_more();
+        }
+    }
     return best->code ? found(best->bytes.size(), key_pair(best->code)) : ignored(best->bytes.size());
 }
 
@@ -376,6 +462,17 @@ Parse parse_utf8(std::string_view s, bool forced) {
     return found(len, char_key(static_cast<unsigned char>(ch)));
 }
 
+// A row, an answer, a report or a key sequence at the start of `s`; unknown
+// for a byte that stands for itself.
+Parse parse_at(std::string_view s, const Context& c) {
+    if (c.rows) {
+        Parse p = keymap_row(s, *c.rows, c.forced);
+        if (p.status != Parse::unknown) return p;
+    }
+    if (s[0] == '\x1B') return parse_escape(s, c);
+    return {};
+}
+
 }  // namespace
 
 const char* family_name(TermFamily family) {
@@ -386,8 +483,6 @@ const char* family_name(TermFamily family) {
     }
     return "";
 }
-
-bool holds_lone_esc_with_mouse(TerminalIdentity id) { return id.type == gnu_screen_type && id.version < 50000; }
 
 TermFamily term_family(std::string_view term) {
     if (term.substr(0, 4) == "rxvt") return TermFamily::rxvt;
@@ -405,23 +500,22 @@ int esc_delay_from(const char* escdelay) {
 }
 
 Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_ms, TermFamily family, bool utf8,
-                     const std::vector<KeyRow>* console_rows) {
+                     const std::vector<KeyRow>* rows) {
     Decoded d;
-    const bool forced = ms_since_input >= esc_delay_ms;
+    const Context c{family, rows, ms_since_input >= esc_delay_ms};
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::string_view rest = bytes.substr(pos);
         unsigned char b = static_cast<unsigned char>(rest[0]);
-        Parse p;
-        if (b == 0x1B) {
-            if (console_rows) p = keymap_row(rest, *console_rows, forced);
-            if (p.status == Parse::unknown) p = parse_escape(rest, family, forced);
-        } else if (b >= 0x80 && utf8) p = parse_utf8(rest, forced);
-        else if (b == 0x7F) p = found(1, char_key(8));
-        else if (b == 0) p = found(1, ext(0x03));  // Ctrl-@ on the PC
-        else p = found(1, char_key(b));
+        Parse p = parse_at(rest, c);
+        if (p.status == Parse::unknown) {
+            if (b >= 0x80 && utf8) p = parse_utf8(rest, c.forced);
+            else if (b == 0x7F) p = found(1, char_key(8));
+            else if (b == 0) p = found(1, ext(0x03));  // Ctrl-@ on the PC
+            else p = found(1, char_key(b));
+        }
         if (p.status == Parse::incomplete) {
-            d.wait_ms = std::max(esc_delay_ms - ms_since_input, 0);
+            d.wait_ms = p.held ? -1 : std::max(esc_delay_ms - ms_since_input, 0);
             break;
         }
         if (p.has_event) d.events.push_back(p.event);

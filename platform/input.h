@@ -1,7 +1,9 @@
 // Terminal input decoding: a pure function from the bytes a terminal sends
-// (and how long ago the last of them came) to BIOS key pairs and mouse
-// reports. Terminals disagree on a few sequences (rxvt's Shift-F1 is
-// xterm's F11), so the decoder takes the terminal family, found from TERM.
+// (and how long ago the last of them came) to BIOS key pairs, mouse reports
+// and the terminal's answers to the backend's queries. Terminals disagree on
+// a few sequences (rxvt's Shift-F1 is xterm's F11), so the decoder takes the
+// terminal family, found from TERM, and rows of the sequences this terminal
+// is known to send (from its answers, a console's keymap, its terminfo entry).
 // The terminal backend keeps undecided bytes (a lone Esc, half a sequence)
 // and calls again when more arrive or the Esc wait is over.
 #pragma once
@@ -35,41 +37,42 @@ struct MouseReport {
     bool release = false;
 };
 
-// The terminal's answer to the secondary device attributes request
-// (ESC [ > c): its type number and its version.
-struct TerminalIdentity {
-    int type = 0;
-    int version = 0;
+// An answer of the terminal to one of the queries the backend sends at start:
+// the primary device attributes (ESC [ c, answered ESC [ ? ... c), the
+// secondary ones (ESC [ > c, answered ESC [ > type ; version ; ... c) and
+// the version text (ESC [ > 0 q, answered ESC P > | text ESC \).
+struct TerminalAnswer {
+    enum Kind { primary_attributes, secondary_attributes, version_text };
+    Kind kind = primary_attributes;
+    int type = 0;      // secondary attributes: the terminal's type number
+    int version = 0;   // and its version number
+    std::string text;  // version text: its name and version, as it gives them
 };
-
-// GNU screen answers with type 83 ('S') and its version as 40900 for 4.9.0.
-constexpr int gnu_screen_type = 83;
-
-// GNU screen before 5.0 keeps a lone Esc while the program has mouse
-// reporting on, until the next key comes (it waits for the rest of a mouse
-// report, with no time limit), so there the mouse has to stay off.
-bool holds_lone_esc_with_mouse(TerminalIdentity id);
 
 struct InputEvent {
     bool is_mouse = false;
-    bool is_identity = false;
+    bool is_answer = false;
     KeyPair key;
     MouseReport mouse;
-    TerminalIdentity identity;
+    TerminalAnswer answer;
 };
 
 struct Decoded {
     std::vector<InputEvent> events;
     std::size_t consumed = 0;  // bytes used; the rest waits for more input
-    int wait_ms = -1;          // when bytes are left: how long until they are decided anyway
+    // When bytes are left: how long until they are decided anyway; -1 for half
+    // an answer or report, which no key begins, so it waits for the rest.
+    int wait_ms = -1;
 };
 
 // Decodes `bytes`; `ms_since_input` is the time since the last byte came.
 // An Esc that may start a sequence waits `esc_delay_ms` for the rest.
 // With `utf8`, characters are taken as UTF-8 and turned into code page 437.
-// `console_rows`, from a Linux console's keymap, come before the family's forms.
+// `rows` (from the terminal's identity, a console's keymap, the terminfo
+// entry) come before the family's forms; the longest row that matches wins,
+// and of rows with the same bytes the first.
 Decoded decode_input(std::string_view bytes, int ms_since_input, int esc_delay_ms, TermFamily family,
-                     bool utf8, const std::vector<KeyRow>* console_rows = nullptr);
+                     bool utf8, const std::vector<KeyRow>* rows = nullptr);
 
 // The driver's state after a report, and the event bits (mouse_moved,
 // mouse_left_pressed, ...) the driver would raise for it. Positions are in

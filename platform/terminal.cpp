@@ -10,10 +10,13 @@
 // input modes and gives them back the same way: keypad transmit (terminfo
 // smkx/rmkx) and, on xterm-like terminals, Alt sent as an Esc prefix (private
 // mode 1036, saved first and restored with xterm's save/restore of private
-// modes). Inside GNU screen, which answers the secondary device attributes
-// request with its own type, the Alt mode goes to the terminal outside
-// through screen's pass-through string, and the mouse stays off where screen
-// would hold a lone Esc back (see holds_lone_esc_with_mouse).
+// modes). A terminal that speaks CSI sequences is asked who it is at start
+// (identity.h); its answers come in with the input, and pick the decoder
+// rows of the keys it sends unlike its family, which come before the rows of
+// its terminfo entry. Inside GNU screen, known by its answer, the Alt mode
+// goes to the terminal outside through screen's pass-through string, and the
+// mouse stays off where screen would hold a lone Esc back (see
+// holds_lone_esc_with_mouse).
 // The terminal is shared with whatever else writes to it: on every return
 // (start, after the shell, after a stop) the size and the console keymap are
 // read afresh and the character set is put back to ASCII before drawing; a
@@ -53,17 +56,19 @@
 
 #include "platform/frame.h"
 #include "platform/glyphs.h"
+#include "platform/identity.h"
 #include "platform/input.h"
+#include "platform/terminfo_keys.h"
 
 namespace platform {
 
 namespace {
 
-constexpr char mouse_on_bytes[] = "\x1B[?1003h\x1B[?1006h";
-constexpr char mouse_off_bytes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1000l";
+// Clicks, drags and every movement: a terminal takes the highest it knows (PuTTY has no 1003).
+constexpr char mouse_on_bytes[] = "\x1B[?1000h\x1B[?1002h\x1B[?1003h\x1B[?1006h";
+constexpr char mouse_off_bytes[] = "\x1B[?1006l\x1B[?1003l\x1B[?1002l\x1B[?1000l";
 constexpr char alt_escape_on[] = "\x1B[?1036s\x1B[?1036h";  // save metaSendsEscape, then set it
 constexpr char alt_escape_off[] = "\x1B[?1036r";
-constexpr char identity_request[] = "\x1B[>c";
 // The same, passed through GNU screen to the terminal it runs in (ESC P ... ESC \).
 constexpr char screen_alt_escape_on[] = "\x1BP\x1B[?1036s\x1B[?1036h\x1B\\";
 constexpr char screen_alt_escape_off[] = "\x1BP\x1B[?1036r\x1B\\";
@@ -188,12 +193,18 @@ class TerminalPc;
 TerminalPc* running = nullptr;
 std::optional<ConsoleKeys> console_keys_read;
 
+// How long answers to the identity queries may take; after that none is awaited.
+constexpr std::uint32_t answers_within_ms = 500;
+
 class TerminalPc final : public Pc {
 public:
-    TerminalPc(SCREEN* screen, TermFamily family, bool utf8, ColourMode mode, bool mouse_available)
+    TerminalPc(SCREEN* screen, TermFamily family, bool utf8, ColourMode mode, bool mouse_available,
+               std::vector<KeyRow> entry_rows, bool application_cursor)
         : screen_(screen), family_(family), utf8_(utf8), mode_(mode), mouse_available_(mouse_available),
           esc_delay_(esc_delay_from(std::getenv("ESCDELAY"))), start_(std::chrono::steady_clock::now()),
-          writer_(terminfo_caps(), mode, utf8) {
+          writer_(terminfo_caps(), mode, utf8), entry_rows_(std::move(entry_rows)),
+          application_cursor_(application_cursor) {
+        choose_rows();
         // The frame writer sends every colour itself; curses clears in the
         // terminal's own colours, and its one pair stands for "colours set".
         if (mode_ != ColourMode::mono) {
@@ -297,10 +308,15 @@ public:
         program_mode = 0;
     }
 
-    // Asks the terminal who it is; the answer comes with the input.
+    // Asks the terminal who it is; the answers come with the input.
     void request_identity() {
-        write_all(tty_out, identity_request, sizeof identity_request - 1);
-        identity_pending_ = true;
+        write_all(tty_out, identity_queries, sizeof identity_queries - 1);
+        asked_ = true;
+        answers_due_ = millis() + answers_within_ms;
+    }
+
+    IdentityState identity() {
+        return {asked_, !awaiting_answers(), answers_};
     }
 
 private:
@@ -321,6 +337,7 @@ private:
         write_all(tty_out, charset_reset.data(), charset_reset.size());
         take_resize();
         if (auto keymap = read_console_keymap(tty_in)) console_keys_read = console_keys(*keymap);
+        choose_rows();
         small_ = false;
         cursor_mode_ = -1;
     }
@@ -460,23 +477,42 @@ private:
         if (redraw_wanted_) draw();
     }
 
-    // Waits for input, or for the end of the Esc wait when half a sequence is in.
+    // Waits for input, for the end of the Esc wait when half a sequence is
+    // in, or for the time the answers are due.
     void block() {
         int timeout = -1;
-        if (!pending_.empty()) timeout = std::max(esc_wait_, 1);
+        if (!pending_.empty() && esc_wait_ >= 0) timeout = std::max(esc_wait_, 1);
+        if (awaiting_answers()) {
+            const int due = std::max(static_cast<std::int32_t>(answers_due_ - millis()), 1);
+            timeout = timeout < 0 ? due : std::min(timeout, due);
+        }
         pump(timeout);
+    }
+
+    // Asked, and the last answer is neither in nor overdue.
+    bool awaiting_answers() {
+        return asked_ && !answers_.primary && static_cast<std::int32_t>(answers_due_ - millis()) > 0;
+    }
+
+    // The decoder's rows: the identity's, then the console keymap's, then the terminfo entry's.
+    void choose_rows() {
+        rows_ = identity_rows(identify(answers_).known, application_cursor_);
+        if (console_keys_read) {
+            const auto& console = console_keys_read->rows;
+            rows_.insert(rows_.end(), console.begin(), console.end());
+        }
+        rows_.insert(rows_.end(), entry_rows_.begin(), entry_rows_.end());
     }
 
     void decode() {
         if (pending_.empty()) return;
         const int since = static_cast<int>(millis() - last_input_);
-        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_,
-                                 console_keys_read ? &console_keys_read->rows : nullptr);
+        Decoded d = decode_input(pending_, since, esc_delay_, family_, utf8_, &rows_);
         pending_.erase(0, d.consumed);
         esc_wait_ = d.wait_ms;
         for (const InputEvent& e : d.events) {
-            if (e.is_identity) {
-                take_identity(e.identity);
+            if (e.is_answer) {
+                take_identity(e.answer);
             } else if (!e.is_mouse) {
                 if (e.key.ch == redraw_key) redraw_wanted_ = true;
                 else if (!small_ || leaves(e.key)) keys_.push_back(e.key);
@@ -494,27 +530,28 @@ private:
         return (k.ch == 3 || k.ch == 27) || (k.ch == 0 && k.scan == 0x2D);
     }
 
-    // The terminal said who it is. GNU screen does not pass the Alt mode on
-    // to the terminal it runs in, and before 5.0 it holds a lone Esc back
-    // for as long as mouse reporting is on.
-    void take_identity(TerminalIdentity id) {
-        identity_pending_ = false;
-        if (id.type != gnu_screen_type) return;
+    // The terminal said something about who it is. GNU screen does not pass
+    // the Alt mode on to the terminal it runs in, and before 5.0 it holds a
+    // lone Esc back for as long as mouse reporting is on.
+    void take_identity(const TerminalAnswer& answer) {
+        const KnownTerminal before = identify(answers_).known;
+        take_answer(answers_, answer);
+        if (identify(answers_).known != before) choose_rows();
+        if (answer.kind != TerminalAnswer::secondary_attributes || answer.type != gnu_screen_type) return;
         if (active_ && !inside_gnu_screen) write_all(tty_out, screen_alt_escape_on, sizeof screen_alt_escape_on - 1);
         inside_gnu_screen = 1;
-        if (!holds_lone_esc_with_mouse(id)) return;
+        if (!holds_lone_esc_with_mouse(answers_)) return;
         mouse_refused_ = true;
         if (mouse_reporting && active_) write_all(tty_out, mouse_off_bytes, sizeof mouse_off_bytes - 1);
         mouse_reporting = 0;
     }
 
-    // An answer still to come would land in the shell: wait a little for it.
+    // An answer still to come would land in the shell: wait for it, until it is due.
     void await_identity() {
-        const std::uint32_t give_up = millis() + 200;
-        while (identity_pending_) {
-            const auto left = static_cast<std::int32_t>(give_up - millis());
+        while (awaiting_answers()) {
+            const auto left = static_cast<std::int32_t>(answers_due_ - millis());
             pollfd fd{tty_in, POLLIN, 0};
-            if (left <= 0 || ::poll(&fd, 1, left) <= 0 || !(fd.revents & POLLIN)) break;
+            if (::poll(&fd, 1, left) <= 0 || !(fd.revents & POLLIN)) break;
             char buf[256];
             ssize_t got = ::read(tty_in, buf, sizeof buf);
             if (got <= 0) break;
@@ -522,7 +559,6 @@ private:
             last_input_ = millis();
             decode();
         }
-        identity_pending_ = false;
     }
 
     SCREEN* screen_;
@@ -543,7 +579,12 @@ private:
     std::uint32_t last_input_ = 0;
     int esc_wait_ = -1;
     std::deque<KeyPair> keys_;
-    bool identity_pending_ = false;
+    std::vector<KeyRow> entry_rows_;  // from the terminfo entry
+    bool application_cursor_;         // keypad transmit puts the cursor keys in application mode
+    std::vector<KeyRow> rows_;
+    bool asked_ = false;
+    std::uint32_t answers_due_ = 0;
+    TerminalAnswers answers_;
     bool mouse_refused_ = false;
     bool redraw_wanted_ = false;
 };
@@ -555,6 +596,8 @@ void restore_at_exit() {
 }  // namespace
 
 const ConsoleKeys* console_keymap_keys() { return console_keys_read ? &*console_keys_read : nullptr; }
+
+IdentityState terminal_identity() { return running ? running->identity() : IdentityState{}; }
 
 std::unique_ptr<Pc> start_terminal(std::string& error) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -576,6 +619,8 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
         return nullptr;
     }
     const bool addressable = has_cap("cup");
+    // A VT52 or a dumb terminal would print a query: only one that speaks CSI is asked.
+    const bool speaks_csi = terminfo_string("cup").rfind("\x1B[", 0) == 0;
     ::del_curterm(cur_term);
     if (!addressable) {
         error = std::string("the terminal type \"") + term + "\" cannot place the cursor";
@@ -639,12 +684,12 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
     if (terminfo_string("cup").rfind("\x1B[", 0) == 0) charset_reset = "\x1B(B" + terminfo_string("enacs") + "\x0F";
     write_all(tty_out, charset_reset.data(), charset_reset.size());
     const bool mouse = has_cap("kmous") && family != TermFamily::linux_console;
+    const bool application_cursor = terminfo_string("smkx").find("\x1B[?1h") != std::string::npos;
 
-    auto machine = std::make_unique<TerminalPc>(screen, family, utf8, mode, mouse);
+    auto machine = std::make_unique<TerminalPc>(screen, family, utf8, mode, mouse,
+                                                terminfo_rows(read_terminfo_keys(), family), application_cursor);
     running = machine.get();
-    // Only GNU screen needs to be known by its answer; it runs with TERM=screen... or sets STY.
-    const char* sty = std::getenv("STY");
-    if (std::strncmp(term, "screen", 6) == 0 || (sty != nullptr && *sty != '\0')) machine->request_identity();
+    if (speaks_csi) machine->request_identity();
     static bool at_exit_set = false;
     if (!at_exit_set) {
         std::atexit(restore_at_exit);

@@ -8,9 +8,10 @@ export DEBIAN_FRONTEND=noninteractive
 updated=
 apt_update() { [ -n "$updated" ] || apt-get update -qq; updated=1; }
 
-# xvfb, xterm, rxvt-unicode, screen and xdotool: the tests in real terminal emulators.
+# xvfb, xterm, rxvt-unicode, pterm, konsole, screen and xdotool: the tests in real
+# terminal emulators; ncurses-term: the whole terminfo database, for the test of its key strings.
 packages=(cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev
-          xvfb xterm rxvt-unicode screen xdotool)
+          xvfb xterm rxvt-unicode pterm konsole screen xdotool ncurses-term)
 # dpkg-dev, lintian, mandoc and man-db: making the Debian package and checking it and its pages.
 packages+=(dpkg-dev lintian mandoc man-db)
 # xwd (x11-apps): a real terminal's picture, for tests that compare what it shows.

@@ -3,7 +3,9 @@
 // function-key combinations stands for one fixed pair, shown as a legend of
 // sample boxes in the lower half of the screen; a key stores its pair at once
 // and the target is redrawn in it. The running program keeps its start-up
-// colours, so the new ones apply from the next start.
+// colours, so the new ones apply from the next start. A click on a sample box
+// acts as its key, for the keys a terminal keeps for itself (PuTTY sends F1
+// for Ctrl-F1, a Linux console nothing).
 #include "setup/colours.h"
 
 #include <cstdint>
@@ -73,6 +75,19 @@ void remove_prompt(int stage) {
         put_text(8, 50, settings.help_bg, settings.help_bg, "           ");
 }
 
+// The next key, or the key of a sample box clicked; other clicks do nothing.
+int key_or_sample_click() {
+    for (;;) {
+        if (key_waiting()) return get_key();
+        int row, column;
+        if (take_click(row, column)) {
+            if (const int key = legend_key_at(row, column)) return key;
+            continue;
+        }
+        wait_for_input();
+    }
+}
+
 // Runs one stage; returns +1 to go forwards, -1 to go backwards.
 int run_stage(int index) {
     const Stage& stage = stages[index];
@@ -112,8 +127,17 @@ const ColourKey* find_colour_key(int code) {
     return nullptr;
 }
 
+int legend_key_at(int row, int column) {
+    for (const auto& legend : legend_rows) {
+        if (row < legend.top || row > legend.top + 2 || column < 2) continue;
+        const int i = (column - 2) / 6;
+        if (i < legend.count && column <= 2 + 6 * i + 3) return colour_keys[legend.first_key + i].code;
+    }
+    return 0;
+}
+
 int colour_key(attr_word& fore) {
-    const int k = get_key();
+    const int k = key_or_sample_click();
     if (k == key_tab || k == key_enter || k == key_shift_tab || k == key_up) return k;
     const ColourKey* key = find_colour_key(k);
     if (key == nullptr) return -1;

@@ -42,9 +42,13 @@ inline constexpr ColourKey colour_keys[] = {
 // The colour key of a key code, or null.
 const ColourKey* find_colour_key(int code);
 
-// Reads one key: Tab, Enter, Shift-Tab and Up come back as they are; a
-// colour key gives its background word and sets `fore` to its foreground
-// word; any other key gives -1 and leaves `fore` alone.
+// The colour key whose sample box (frame included) covers the cell, or 0.
+int legend_key_at(int row, int column);
+
+// Reads one key, or a click on a sample box as that box's key: Tab, Enter,
+// Shift-Tab and Up come back as they are; a colour key gives its background
+// word and sets `fore` to its foreground word; any other key gives -1 and
+// leaves `fore` alone. Clicks elsewhere are let go.
 int colour_key(attr_word& fore);
 
 // The 25 sample boxes with their key labels, rows 14-24.

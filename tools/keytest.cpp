@@ -2,10 +2,11 @@
 // from this terminal, exactly as setup would get them. Each key read by
 // get_key adds "key 0x%03X" and the key's name, each click "click row %d
 // column %d", newest at the bottom of the box; the box also shows TERM and
-// the terminal family the input decoder reads it as. With --log FILE every
-// line is appended to FILE as it is shown, for a bug report. Ctrl-C (key 3)
-// ends it. On a Linux console the box also names the keys of the screens that
-// the keymap in force cannot send.
+// the terminal family the input decoder reads it as, and who the terminal
+// said it is (name and version) when asked. With --log FILE every line is
+// appended to FILE as it is shown (the identity once its answers are in), for
+// a bug report. Ctrl-C (key 3) ends it. On a Linux console the box also names
+// the keys of the screens that the keymap in force cannot send.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,15 +66,29 @@ std::string key_list(const std::vector<int>& keys) {
     return out;
 }
 
-// The lines under the title: the terminal, and what a console's keymap cannot send.
-std::vector<std::string> notes(const std::string& terminal) {
+// Who the terminal said it is, as far as its answers have come.
+std::string identity_line(const platform::IdentityState& id) {
+    if (!id.asked) return "Terminal: not asked (no CSI sequences)";
+    const std::string text = platform::identity_text(id.answers);
+    if (!text.empty()) return "Terminal: " + text;
+    return id.settled ? "Terminal: no answer" : "Terminal: asking...";
+}
+
+// The lines under the title: the terminal, who it is, and what a console's keymap cannot send.
+std::vector<std::string> notes(const std::string& terminal, const std::string& identity) {
     const platform::ConsoleKeys* console = platform::console_keymap_keys();
-    if (!console) return {terminal};
+    if (!console) return {terminal, identity};
     std::vector<int> missing;
     for (int key : console->cannot_send)
         if (screens_use(key)) missing.push_back(key);
-    if (missing.empty()) return {terminal, "This console's keymap sends every key."};
-    return {terminal, "This console's keymap cannot send:", "  " + key_list(missing)};
+    if (missing.empty()) return {terminal, identity, "This console's keymap sends every key."};
+    return {terminal, identity, "This console's keymap cannot send:", "  " + key_list(missing)};
+}
+
+void log_line(const std::string& line) {
+    if (log_file == nullptr) return;
+    std::fprintf(log_file, "%s\n", line.c_str());
+    std::fflush(log_file);
 }
 
 void draw_frame(const std::vector<std::string>& text) {
@@ -142,18 +157,30 @@ int main(int argc, char** argv) {
     const char* term = std::getenv("TERM");  // start_terminal() refuses to start without it
     const std::string terminal = std::string("TERM=") + term + " (" +
                                  platform::family_name(platform::term_family(term)) + " family)";
-    const std::vector<std::string> text = notes(terminal);
+    platform::IdentityState id = platform::terminal_identity();
+    std::string identity = identity_line(id);
+    std::vector<std::string> text = notes(terminal, identity);
     draw_frame(text);
     show_lines();
-    if (log_file != nullptr) {
-        for (const std::string& note : text) std::fprintf(log_file, "%s\n", note.c_str());
-        std::fflush(log_file);
-    }
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != 1 || id.settled) log_line(text[i]);
 
     char line[64];
     for (;;) {
         int row, column;
-        if (key_waiting()) {
+        const bool key = key_waiting();
+        // The answers come with the input, before any key typed after them.
+        if (!id.settled) {
+            id = platform::terminal_identity();
+            if (identity_line(id) != identity) {
+                identity = identity_line(id);
+                text[1] = identity;
+                draw_frame(text);
+                show_lines();
+            }
+            if (id.settled) log_line(identity);
+        }
+        if (key) {
             int key = get_key();
             if (key == 3) break;
             std::snprintf(line, sizeof line, "key 0x%03X  %s", key, platform::key_name(key).c_str());

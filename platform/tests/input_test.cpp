@@ -24,7 +24,7 @@ std::vector<int> keys(const std::string& bytes, TermFamily family = TermFamily::
     auto d = decode_input(bytes, 1000, 25, family, true, rows);
     EXPECT_EQ(d.consumed, bytes.size()) << "bytes left over";
     for (auto& e : d.events)
-        if (!e.is_mouse && !e.is_identity) out.push_back(code(e.key));
+        if (!e.is_mouse && !e.is_answer) out.push_back(code(e.key));
     return out;
 }
 
@@ -200,25 +200,92 @@ TEST(InputDecoder, GnuScreen) {
     check(TermFamily::xterm, xterm_modified_navigation);
 }
 
-TEST(InputDecoder, TerminalIdentityAnswers) {
-    auto d = decode_input("\x1B[>83;40900;0c", 0, 25, TermFamily::xterm, true);
-    ASSERT_EQ(d.events.size(), 1u);
-    ASSERT_TRUE(d.events[0].is_identity);
-    EXPECT_EQ(d.events[0].identity.type, 83);
-    EXPECT_EQ(d.events[0].identity.version, 40900);
-    // Half an answer waits for the rest; an Esc typed just before it stays an Esc.
-    EXPECT_EQ(decode_input("\x1B[>83;409", 0, 25, TermFamily::xterm, true).consumed, 0u);
-    d = decode_input("\x1B\x1B[>84;0;0c", 0, 25, TermFamily::xterm, true);
-    ASSERT_EQ(d.events.size(), 2u);
-    EXPECT_EQ(code(d.events[0].key), 27);
-    EXPECT_TRUE(d.events[1].is_identity);
+namespace {
+// What comes of `pieces`, read one after the other with `ms` between them,
+// the Esc wait over at the end: keys as their codes, answers as "A", the
+// answer's kind and its text.
+std::vector<std::string> events_of(const std::vector<std::string>& pieces, int ms) {
+    std::vector<std::string> out;
+    std::string pending;
+    auto take = [&](int since) {
+        auto d = decode_input(pending, since, 25, TermFamily::xterm, true);
+        for (const auto& e : d.events) {
+            if (e.is_answer) out.push_back("A" + std::to_string(e.answer.kind) + e.answer.text);
+            else if (!e.is_mouse) out.push_back(std::to_string(code(e.key)));
+        }
+        pending.erase(0, d.consumed);
+    };
+    for (const std::string& piece : pieces) {
+        pending += piece;
+        take(0);
+        take(ms);  // nothing more came for `ms`
+    }
+    take(1000);
+    EXPECT_EQ(pending, "") << "left waiting";
+    return out;
+}
 
-    using platform::holds_lone_esc_with_mouse;
-    EXPECT_TRUE(holds_lone_esc_with_mouse({83, 40900}));   // GNU screen 4.9.0
-    EXPECT_TRUE(holds_lone_esc_with_mouse({83, 40801}));
-    EXPECT_FALSE(holds_lone_esc_with_mouse({83, 50000}));  // 5.0 lets it go after maptimeout
-    EXPECT_FALSE(holds_lone_esc_with_mouse({84, 0}));      // tmux
-    EXPECT_FALSE(holds_lone_esc_with_mouse({41, 379}));    // xterm
+std::vector<std::string> pieces_of(const std::string& bytes, std::size_t size) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < bytes.size(); at += size) out.push_back(bytes.substr(at, size));
+    return out;
+}
+}  // namespace
+
+// An answer as each query gets it; a version text may end with BEL, as some
+// terminals end strings. (What real terminals answer: identity_test.cpp.)
+TEST(InputDecoder, TerminalAnswers) {
+    using platform::TerminalAnswer;
+    auto d = decode_input("\x1B[>41;379;0c\x1BP>|foot(1.13.1)\x07\x1B[?64;1;2;6;9;15;16;17;18;21;22;28c", 0, 25,
+                          TermFamily::xterm, true);
+    ASSERT_EQ(d.events.size(), 3u);
+    for (const auto& e : d.events) EXPECT_TRUE(e.is_answer);
+    EXPECT_EQ(d.events[0].answer.kind, TerminalAnswer::secondary_attributes);
+    EXPECT_EQ(d.events[0].answer.type, 41);
+    EXPECT_EQ(d.events[0].answer.version, 379);
+    EXPECT_EQ(d.events[1].answer.kind, TerminalAnswer::version_text);
+    EXPECT_EQ(d.events[1].answer.text, "foot(1.13.1)");
+    EXPECT_EQ(d.events[2].answer.kind, TerminalAnswer::primary_attributes);
+}
+
+// Answers land anywhere among typed keys, and come in pieces over a slow
+// line; none of their bytes may reach a screen as a key.
+TEST(InputDecoder, AnswersNeverBecomeKeys) {
+    using V = std::vector<std::string>;
+    const std::string secondary = "\x1B[>41;379;0c", text = "\x1BP>|XTerm(379)\x1B\\", primary = "\x1B[?64;1;2c";
+    const std::string all = secondary + text + primary;
+    const V answers = {"A1", "A2XTerm(379)", "A0"};
+    auto with = [](V before, const V& middle, const V& after) {
+        before.insert(before.end(), middle.begin(), middle.end());
+        before.insert(before.end(), after.begin(), after.end());
+        return before;
+    };
+    for (std::size_t size : {1u, 2u, 3u, 5u, 100u}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << size);
+        EXPECT_EQ(events_of(pieces_of(all, size), 0), answers);
+        // Typed before and after, and in the Esc wait of a lone Esc.
+        EXPECT_EQ(events_of(pieces_of("a" + all + "\x1BOP", size), 0), with({"97"}, answers, {"571"}));
+        EXPECT_EQ(events_of(pieces_of("\x1B" + all + "b", size), 0), with({"27"}, answers, {"98"}));
+        EXPECT_EQ(events_of(pieces_of("\x1BO" + all, size), 0), with({"536"}, answers, {}));  // Alt-O
+    }
+    // Once an answer has shown what it is (its first three bytes), its rest may
+    // come any time later.
+    for (const std::string& one : {secondary, text, primary}) {
+        for (std::size_t cut = 3; cut < one.size(); ++cut) {
+            V got = events_of({one.substr(0, cut), one.substr(cut)}, 500);
+            EXPECT_EQ(got.size(), 1u) << one.substr(1) << " cut at " << cut;
+            if (!got.empty()) {
+                EXPECT_EQ(got[0][0], 'A') << one.substr(1) << " cut at " << cut;
+            }
+        }
+    }
+    auto d = decode_input("\x1B[>0;13", 1000, 25, TermFamily::xterm, true);
+    EXPECT_EQ(d.consumed, 0u);
+    EXPECT_EQ(d.wait_ms, -1);
+    // A version text that never ends stops at the next Esc, which begins a key.
+    EXPECT_EQ(events_of({"\x1BP>|broken\x1BOP"}, 0), V{"571"});
+    // ESC P not followed by the answer's > | is Alt-P.
+    EXPECT_EQ(events_of({"\x1BPa"}, 0), (V{"537", "97"}));
 }
 
 TEST(InputDecoder, LinuxConsole) {

@@ -13,6 +13,8 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         start_with(sample_record());
+        mouse_present = mouse_buttons = mouse_x = mouse_y = 0;
+        mouse_start();
     }
 };
 
@@ -43,6 +45,59 @@ TEST_F(ColoursTest, EveryColourKeyStoresItsPairInTheStageBeingSet) {
         want.info_fg = row.fore;
         EXPECT_TRUE(same(file_record(), want));
     }
+}
+
+// A click on a sample box acts as its key, in every stage: any cell of the box,
+// frame and labels included.
+TEST_F(ColoursTest, ClickOnASampleBoxActsAsItsKey) {
+    struct Box {
+        int top, left;
+    };
+    std::vector<Box> boxes;
+    for (int i = 0; i < 9; ++i) boxes.push_back({14, 2 + 6 * i});
+    for (int i = 0; i < 9; ++i) boxes.push_back({18, 2 + 6 * i});
+    for (int i = 0; i < 7; ++i) boxes.push_back({22, 2 + 6 * i});
+    std::uint16_t SettingsRecord::*const pairs[4][2] = {{&SettingsRecord::screen_bg, &SettingsRecord::screen_fg},
+                                                        {&SettingsRecord::menu_bg, &SettingsRecord::menu_fg},
+                                                        {&SettingsRecord::info_bg, &SettingsRecord::info_fg},
+                                                        {&SettingsRecord::help_bg, &SettingsRecord::help_fg}};
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        for (int stage = 0; stage < 4; ++stage) {
+            // The corners and the label, in turn.
+            const int cells[3][2] = {{0, 0}, {2, 3}, {1, 1}};
+            const int* cell = cells[(k + static_cast<std::size_t>(stage)) % 3];
+            SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << colour_rows[k].key << std::dec << " in stage "
+                                            << stage << " at row " << boxes[k].top + cell[0] << ", column "
+                                            << boxes[k].left + cell[1]);
+            start_with(sample_record());
+            for (int i = 0; i < stage; ++i) pc.key(key_enter);
+            pc.click(boxes[k].top + cell[0], boxes[k].left + cell[1]);
+            for (int i = stage; i < 4; ++i) pc.key(key_enter);
+            pc.key(key_enter);  // the notice
+            ASSERT_TRUE(run(colours_screen));
+            SettingsRecord want = sample_record();
+            want.*pairs[stage][0] = colour_rows[k].back;
+            want.*pairs[stage][1] = colour_rows[k].fore;
+            EXPECT_TRUE(same(file_record(), want));
+        }
+    }
+}
+
+TEST_F(ColoursTest, ClicksBesideTheSampleBoxesDoNothing) {
+    // Between boxes, between the legend's rows, past the last Ctrl box, on the
+    // targets and the prompt; a right-button click on a box.
+    pc.click(15, 6).click(15, 7).click(17, 3).click(21, 10).click(25, 3).click(23, 45).click(14, 56)
+        .click(6, 4).click(2, 55).click(15, 1).click(15, 3, 2);
+    EXPECT_FALSE(run(colours_screen));
+    EXPECT_TRUE(pc.script_done());
+    EXPECT_TRUE(same(settings, sample_record()));
+    EXPECT_EQ(pc.text(2, 50, 17), "Select BACKGROUND");
+    // Keys still work after them, and a click among keys keeps its place.
+    pc.keys({key_enter}).click(14, 2).key(key_enter).click(22, 38).keys({key_enter, key_enter, key_enter});
+    ASSERT_TRUE(run(colours_screen));
+    EXPECT_EQ(file_record().menu_bg, 0x4000);  // F1
+    EXPECT_EQ(file_record().info_bg, 0x0000);  // Ctrl-F7
+    EXPECT_EQ(file_record().info_fg, 0x0F00);
 }
 
 TEST_F(ColoursTest, EnterFourTimesLeavesTheRecordUnchangedAndSavesIt) {

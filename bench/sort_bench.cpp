@@ -9,12 +9,16 @@
 // to write back from the run before. The copy runs --runs times first;
 // qorder and the mapped rendering run in turn, --runs times each; medians
 // are compared. The seek-and-read rendering, which takes minutes, runs once.
+// Last, the sorter's own code runs once more in a child of the benchmark,
+// which records the wall, user and system time of each phase of the sort.
 //
 //   sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234]
 //              [--runs N] [--no-stdio] [--no-mapped]
 //   sort_bench mapped|stdio NAME MODE   (one rendering, in the current directory)
+//   sort_bench phases NAME MODE         (the phases of one sort, in the current directory)
 //   sort_bench make NAME N              (only the register file)
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +35,8 @@
 #include <vector>
 
 #include "renderings.h"
+#include "sorter/phases.h"
+#include "sorter/qorder.h"
 #include "sorter/register.h"
 
 namespace {
@@ -97,6 +103,67 @@ Measure run_child(const std::string& dir, const std::vector<std::string>& argv) 
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, cpu, usage.ru_maxrss};
 }
 
+// Runs the sorter's code in a child in `dir`, as the program would run it,
+// and returns the time of each phase. The child writes them to a pipe, one
+// line a phase: name, wall, user and system seconds.
+std::vector<sorter::PhaseTime> run_phases(const std::string& dir, const std::string& name, char mode) {
+  std::filesystem::remove(dir + "/sorted.dbb");
+  sync();
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // as the program does
+    const std::string m(1, mode);
+    const char* argv[] = {"qorder", name.c_str(), m.c_str(), nullptr};
+    sorter::Phases phases;
+    int status = sorter::qorder(3, argv, stderr, {}, &phases);
+    phases.end();
+    std::FILE* out = fdopen(ends[1], "w");
+    for (const sorter::PhaseTime& t : phases.times())
+      std::fprintf(out, "%s %.6f %.6f %.6f\n", t.name.c_str(), t.wall, t.user, t.system);
+    std::fclose(out);
+    _exit(status);
+  }
+  close(ends[1]);
+  std::vector<sorter::PhaseTime> times;
+  std::FILE* in = fdopen(ends[0], "r");
+  char phase[64];
+  sorter::PhaseTime t;
+  while (std::fscanf(in, "%63s %lf %lf %lf", phase, &t.wall, &t.user, &t.system) == 4) {
+    t.name = phase;
+    times.push_back(t);
+  }
+  std::fclose(in);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return times;
+}
+
+// Prints the phases' times; `idle` is the time the two cores were not
+// working for the sort (the sorter runs at most two threads).
+void print_phases(const std::vector<sorter::PhaseTime>& times) {
+  if (times.empty()) {
+    std::printf("      phases: the run FAILED\n");
+    return;
+  }
+  std::printf("      %-9s %8s %8s %8s %8s   (one more run, of the sorter's code in a child)\n", "phase", "wall s",
+              "user s", "sys s", "idle s");
+  sorter::PhaseTime all{"all"};
+  for (const sorter::PhaseTime& t : times) {
+    std::printf("      %-9s %8.3f %8.3f %8.3f %8.3f\n", t.name.c_str(), t.wall, t.user, t.system,
+                2 * t.wall - t.user - t.system);
+    all.wall += t.wall;
+    all.user += t.user;
+    all.system += t.system;
+  }
+  std::printf("      %-9s %8.3f %8.3f %8.3f %8.3f\n", all.name.c_str(), all.wall, all.user, all.system,
+              2 * all.wall - all.user - all.system);
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   std::FILE* fa = std::fopen(a.c_str(), "rb");
   std::FILE* fb = std::fopen(b.c_str(), "rb");
@@ -134,6 +201,7 @@ Measure median(std::vector<Measure> runs) {
 int usage() {
   std::fputs("usage: sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234] [--runs N] [--no-stdio] [--no-mapped]\n"
              "       sort_bench mapped|stdio NAME MODE\n"
+             "       sort_bench phases NAME MODE\n"
              "       sort_bench make NAME N\n",
              stderr);
   return 2;
@@ -144,6 +212,10 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "mapped") == 0) return bench::run_mapped(argv[2], argv[3][0]);
   if (argc == 4 && std::strcmp(argv[1], "stdio") == 0) return bench::run_stdio(argv[2], argv[3][0]);
+  if (argc == 4 && std::strcmp(argv[1], "phases") == 0) {
+    print_phases(run_phases(".", argv[2], argv[3][0]));
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "make") == 0) {
     make_register(argv[2], std::atol(argv[3]));
     return 0;
@@ -243,6 +315,7 @@ int main(int argc, char** argv) {
       all_met = all_met && met;
     }
     std::printf("\n");
+    print_phases(run_phases(work, name, mode));
     std::fflush(stdout);
   }
   std::filesystem::remove_all(work);

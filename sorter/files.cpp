@@ -52,6 +52,9 @@ int file_fstat(int fd, struct stat* st) {
 int file_ftruncate(int fd, off_t length) {
   return faulted(FileCall::ftruncate) ? -1 : ::ftruncate(fd, length);
 }
+int file_fallocate(int fd, off_t length) {
+  return faulted(FileCall::fallocate) ? -1 : ::fallocate(fd, 0, 0, length);
+}
 
 void read_all_at(File f, void* buffer, std::size_t size, off_t at) {
   auto* p = static_cast<unsigned char*>(buffer);
@@ -76,7 +79,7 @@ void write_all_at(File f, const void* buffer, std::size_t size, off_t at) {
 TempFile::TempFile(const std::string& dir) {
   fd_ = file_tmpfile(dir.c_str());
   if (fd_ >= 0) return;
-  if (errno != EOPNOTSUPP && errno != EISDIR) throw IoError{"open", "temporary file", errno};
+  if (errno != EOPNOTSUPP && errno != EISDIR) throw IoError{"open", "temporary file in " + dir, errno};
   // This file system needs a name: one that no other run uses, removed at once.
   static std::atomic<unsigned> made{0};
   sigset_t all, old;
@@ -96,7 +99,7 @@ TempFile::TempFile(const std::string& dir) {
     fd_ = -1;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (fd_ < 0) throw IoError{"open", "temporary file", error};
+  if (fd_ < 0) throw IoError{"open", "temporary file in " + dir, error};
 }
 
 // What a temporary file holds is no longer wanted: a failed close loses nothing.

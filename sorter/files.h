@@ -15,7 +15,7 @@
 
 namespace sorter {
 
-enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate };
+enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate, fallocate };
 
 // Returns the errno the call is to fail with, or 0 to let it run. It may be
 // called from two threads at once.
@@ -30,6 +30,9 @@ ssize_t file_pwrite(int fd, const void* buffer, size_t size, off_t at);
 int file_close(int fd);
 int file_fstat(int fd, struct stat* st);
 int file_ftruncate(int fd, off_t length);
+// Takes room on the disk for bytes 0..length-1, or fails with EOPNOTSUPP
+// where the file system cannot.
+int file_fallocate(int fd, off_t length);
 
 // An open file and the name its reports give it ("argv[1]", "sorted.dbb").
 struct File {
@@ -41,7 +44,7 @@ struct File {
 // `error` is the errno, or 0 when a file ended before what it should hold.
 struct IoError {
   const char* action;  // "open", "read" or "write"
-  const char* file;
+  std::string file;
   int error;
 };
 
@@ -54,6 +57,7 @@ void write_all_at(File f, const void* buffer, std::size_t size, off_t at);
 // as it is made, where the file system cannot make a file without one), so it
 // goes with the process however that ends. Make one only while no other
 // thread runs: signals are held off between making a name and removing it.
+// A failure is reported as the open of "temporary file in <dir>".
 class TempFile {
  public:
   explicit TempFile(const std::string& dir);

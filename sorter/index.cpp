@@ -263,25 +263,30 @@ std::pair<std::unique_ptr<Ranked[]>, std::size_t> buffer_of(std::size_t bytes, s
 
 }  // namespace
 
+void sort_items(Ranked* items, std::uint32_t count, const Work& work) {
+  if (count < 2) return;
+  // With two threads, ranges of an eighth of the items or fewer are sorted
+  // whole, larger ones shared out.
+  Ranges ranges(0, std::int64_t{count} - 1);
+  RankView view{items};
+  const std::int64_t most = work.threads_for(count) == 1 ? count : std::max<std::int64_t>(count / 8, 2);
+  on_threads(work, count, [&](int, int) {
+    sort_ranges(
+        ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
+        [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
+  });
+}
+
 void sort_index(File index, std::uint32_t count, const Work& work) {
   if (count < 2) return;
-  const int threads = work.threads_for(count);
-  Ranges ranges(0, std::int64_t{count} - 1);
   if (std::uint64_t{count} * sizeof(Ranked) <= work.memory) {
-    // The whole index in memory; with two threads, ranges of an eighth of it
-    // or less are sorted whole, larger ones shared out.
     auto [buffer, items] = buffer_of(work.memory, count);
     read_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
-    RankView view{buffer.get()};
-    const std::int64_t most = threads == 1 ? count : std::max<std::int64_t>(count / 8, 2);
-    on_threads(work, count, [&](int, int) {
-      sort_ranges(
-          ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
-          [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
-    });
+    sort_items(buffer.get(), count, work);
     write_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     return;
   }
+  Ranges ranges(0, std::int64_t{count} - 1);
   on_threads(work, count, [&](int, int parts) {
     auto [buffer, items] = buffer_of(work.memory / parts, count);
     sort_ranges(

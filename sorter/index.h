@@ -37,6 +37,10 @@ struct RankView {
   std::pair<std::int64_t, std::int64_t> partition(std::int64_t lo, std::int64_t hi);
 };
 
+// Sorts `count` items held in memory by the sort's steps; past
+// `two_threads_from` items, two threads share the work.
+void sort_items(Ranked* items, std::uint32_t count, const Work& work);
+
 // Sorts the `count` items of the index file by the sort's steps: item k
 // stands for sortable record k, and afterwards holds the record that belongs
 // there. Past `two_threads_from` items, two threads share the work. Throws

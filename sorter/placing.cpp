@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -111,7 +112,15 @@ void order_regions(const Regions& g, std::uint32_t r, std::uint32_t step) {
 
 }  // namespace
 
-void place_records(File in, File out, std::int64_t first, std::uint32_t count, File places, const Work& work) {
+void place_records(File in, File out, std::int64_t first, std::uint32_t count, File places,
+                   const std::function<void()>& before_writing, const Work& work) {
+  TempFile offsets(work.temp_dir);
+  // The room taken now cannot run out once "sorted.dbb" is being written.
+  if (count > 0 &&
+      file_fallocate(offsets.file().fd, static_cast<off_t>(std::uint64_t{count} * sizeof(std::uint32_t))) != 0 &&
+      errno != EOPNOTSUPP)
+    throw IoError{"write", "temporary file", errno};
+  before_writing();
   if (first > 0) {
     std::vector<unsigned char> leading(static_cast<std::size_t>(first) * record_size);
     read_all_at(in, leading.data(), leading.size(), 0);
@@ -125,7 +134,6 @@ void place_records(File in, File out, std::int64_t first, std::uint32_t count, F
   const std::uint32_t regions = (count - 1) / size + 1;
   const auto stage = static_cast<std::uint32_t>(
       std::clamp<std::size_t>(work.memory / threads / regions / (record_size + sizeof(std::uint32_t)), 1, stage_most));
-  TempFile offsets(work.temp_dir);
   const Regions g{in, out, places, offsets.file(), first, count, size, regions, stage};
 
   std::unique_ptr<std::atomic<std::uint32_t>[]> sent(new std::atomic<std::uint32_t>[regions]());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sorter/phases.h"
 #include "sorter/side_by_side.h"
 
 namespace sorter {
@@ -19,7 +20,12 @@ struct Limits {
 
 struct Work : Limits {
   std::string temp_dir = ".";
+  Phases* phases = nullptr;  // the benchmark's record of the phases' times
   int threads_for(std::uint64_t count) const { return count >= two_threads_from ? 2 : 1; }
+  // Marks the start of a phase of the sort.
+  void phase(const char* name) const {
+    if (phases) phases->begin(name);
+  }
 };
 
 // Calls f(part, parts) for each part of the work on items 0..count-1: once

@@ -212,6 +212,76 @@ TEST(QorderFailures, RegisterFileWithoutWriteAccessIsSorted) {
   EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(read_file(self), self, '2'));
 }
 
+// A register file too large to be sorted in memory, so that the sort needs
+// temporary files: `count` records with many equal keys.
+Bytes too_large_for_memory(int count) {
+  Bytes file;
+  file.reserve(static_cast<std::size_t>(count) * 134);
+  for (int n = 0; n < count; ++n)
+    file += record({n % 7 ? "ab" : "AB", "x", static_cast<std::uint16_t>(n * 7919 % 5000), static_cast<std::int16_t>(n % 300),
+                    static_cast<char>(n)});
+  return file;
+}
+
+// The temporary space is chosen and tried before "sorted.dbb" is touched:
+// TMPDIR when it is set, else the directory of "sorted.dbb", else /tmp. The
+// sorter runs as a user who may not write the directory it works in, nor
+// (in some rows) TMPDIR; "sorted.dbb" there is writable and holds an earlier
+// copy, which a failure must leave as it was, bytes and time.
+TEST(QorderTemporarySpace, ChosenAndTriedBeforeSortedDbbIsTouched) {
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  const Bytes large = too_large_for_memory(200000), small = by_value({0, 0, 3, 2, 1});
+  TempDir top;
+  ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
+  // What the sort must give, from a run where everything may be written.
+  const std::string free_dir = top / "free";
+  mkdir(free_dir.c_str(), 0755);
+  write_file(free_dir + "/reg.dbb", large);
+  ASSERT_EQ(run_qorder(free_dir, {"reg.dbb", "2"}).status, 0);
+  const Bytes sorted_large = read_file(free_dir + "/sorted.dbb");
+  const std::string closed = top / "closed";  // nobody may write here
+  mkdir(closed.c_str(), 0755);
+  const struct {
+    const char* what;
+    const Bytes& file;
+    std::string tmpdir;
+    int status;
+    std::string report;
+  } rows[] = {
+      {"read-only directory, TMPDIR unset: /tmp", large, "", 0, ""},
+      {"TMPDIR missing", large, top / "missing", 1,
+       "qorder open temporary file in " + (top / "missing") + ": No such file or directory\n"},
+      {"TMPDIR not writable", large, closed, 1, "qorder open temporary file in " + closed + ": Permission denied\n"},
+      {"TMPDIR missing, sorted in memory", small, top / "missing", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string work = top / "work";
+    std::filesystem::remove_all(work);
+    mkdir(work.c_str(), 0755);
+    write_file(work + "/reg.dbb", row.file);
+    const Bytes earlier = "an earlier sorted.dbb";
+    write_file(work + "/sorted.dbb", earlier);
+    ASSERT_EQ(chmod((work + "/sorted.dbb").c_str(), 0666), 0);
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work + "/sorted.dbb").c_str(), old_times, 0), 0);
+    Outcome run = run_qorder_as_nobody(work, {"reg.dbb", "2"}, row.tmpdir);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.err, row.report);
+    if (row.status == 0) {
+      EXPECT_TRUE(read_file(work + "/sorted.dbb") == (&row.file == &large ? sorted_large : model_sorted(small, "reg.dbb", '2')));
+    } else {
+      EXPECT_EQ(read_file(work + "/sorted.dbb"), earlier);
+      struct stat st {};
+      ASSERT_EQ(stat((work + "/sorted.dbb").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(work)) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"reg.dbb", "sorted.dbb"}));
+  }
+}
+
 // Interrupted while it works, the sorter leaves no temporary file behind:
 // its temporary files have no name in the directory at any time.
 TEST(QorderSignals, InterruptedRunLeavesNoTemporaryFile) {
@@ -254,19 +324,21 @@ TEST(QorderSignals, InterruptedRunLeavesNoTemporaryFile) {
 }
 
 // Runs the sorter in this process inside a temporary directory, with the
-// file calls failing as the hook says. Temporary files go to that directory.
+// file calls failing as the hook says. TMPDIR names that directory, so that
+// temporary files go there and a failure to make one there is reported.
 class InProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     if (const char* t = std::getenv("TMPDIR")) old_tmpdir_ = t;
-    unsetenv("TMPDIR");
+    setenv("TMPDIR", dir_.path().c_str(), 1);
   }
   void TearDown() override {
     sorter::file_fault = nullptr;
     std::filesystem::current_path(old_);
     if (!old_tmpdir_.empty()) setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    else unsetenv("TMPDIR");
   }
   int run(const char* name, const char* mode, std::string& err, const sorter::Limits& limits = {}) {
     const char* argv[] = {"qorder", name, mode, nullptr};
@@ -291,17 +363,19 @@ class InProcess : public ::testing::Test {
   std::string old_tmpdir_;
 };
 
-// The ways the sorter works: all in memory; in a kilobyte, on two threads,
-// so that every step goes through its temporary files; and so again where
-// the file system cannot make a file without a name.
+// The ways the sorter works: all in memory, without a temporary file; in a
+// kilobyte, on two threads, so that every step goes through its temporary
+// files; and so again where the file system cannot make a file without a
+// name. `calls`: the file calls each way makes at least.
 const struct {
   const char* way;
   sorter::Limits limits;
   bool named;
+  int calls;
 } ways[] = {
-    {"in memory", {}, false},
-    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false},
-    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true},
+    {"in memory", {}, false, 8},
+    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false, 15},
+    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true, 15},
 };
 
 // 150 records with many equal keys: more than the tiny memory holds.
@@ -344,7 +418,7 @@ TEST_F(InProcess, EveryFailedFileCallIsReported) {
       EXPECT_NE(err.find(": Input/output error\n"), std::string::npos) << err;
     }
     // Opens, fstats, the reads and writes of every step, closes.
-    EXPECT_GE(calls_seen, 15) << way.way;
+    EXPECT_GE(calls_seen, way.calls) << way.way;
   }
 }
 
@@ -377,28 +451,43 @@ TEST_F(InProcess, FullDiskIsAFailedWrite) {
   }
 }
 
-// Temporary files go where TMPDIR says; a TMPDIR that cannot take them is
-// reported as the failed open of a temporary file.
+// Temporary files go where TMPDIR says. A TMPDIR that cannot take one is
+// reported before "sorted.dbb" is touched; a sort held in memory needs none.
 TEST_F(InProcess, TemporaryFilesFollowTmpdir) {
-  write_file("reg.dbb", fault_loop_file());
+  const Bytes file = fault_loop_file(), earlier = "an earlier sorted.dbb";
+  write_file("reg.dbb", file);
   write_file("plain", "");
   mkdir("elsewhere", 0755);
+  const sorter::Limits tiny{.memory = 1024};
   const struct {
     const char* tmpdir;
+    sorter::Limits limits;
     int status;
     const char* report;
   } rows[] = {
-      {"elsewhere", 0, ""},
-      {"missing", 1, "qorder open temporary file: No such file or directory\n"},
-      {"plain", 1, "qorder open temporary file: Not a directory\n"},
+      {"elsewhere", tiny, 0, ""},
+      {"missing", tiny, 1, "qorder open temporary file in missing: No such file or directory\n"},
+      {"plain", tiny, 1, "qorder open temporary file in plain: Not a directory\n"},
+      {"missing", {}, 0, ""},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.tmpdir);
+    SCOPED_TRACE(std::string(row.tmpdir) + (row.limits.memory == tiny.memory ? " in a kilobyte" : " in memory"));
+    write_file("sorted.dbb", earlier);
     setenv("TMPDIR", row.tmpdir, 1);
+    int temporary = 0;
+    sorter::file_fault = [&](sorter::FileCall call) {
+      temporary += call == sorter::FileCall::tmpfile;
+      return 0;
+    };
     std::string err;
-    EXPECT_EQ(run("reg.dbb", "1", err), row.status);
-    unsetenv("TMPDIR");
+    EXPECT_EQ(run("reg.dbb", "1", err, row.limits), row.status);
     EXPECT_EQ(err, row.report);
+    if (row.status == 0) {
+      EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '1'));
+      EXPECT_EQ(temporary > 0, row.limits.memory == tiny.memory);
+    } else {
+      EXPECT_EQ(read_file("sorted.dbb"), earlier);
+    }
   }
 }
 

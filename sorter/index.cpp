@@ -17,9 +17,53 @@
 
 #include "sorter/sort.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sorter {
 
 namespace {
+
+// Which of n items (n <= 64) stop the scans of a pass: bit t of `up` is set
+// where items[t]'s rank is not below the pivot, bit t of `down` where it is
+// not above it. Four items are compared at once where the processor has
+// vector instructions (every x86-64 has): the scans look at every item of
+// a range in every pass, so this is the sort's inner loop.
+struct Stops {
+  std::uint64_t up = 0, down = 0;
+};
+
+Stops stops_of(const Ranked* items, int n, std::uint32_t pivot) {
+  std::uint64_t below = 0, above = 0;
+  int t = 0;
+#if defined(__SSE2__)
+  // Signed comparisons of ranks moved by 2^31 order them as unsigned ones.
+  const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const __m128i p = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(pivot)), bias);
+  for (; t + 4 <= n; t += 4) {
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(items + t));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(items + t + 2));
+    const __m128i ranks = _mm_xor_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), bias);
+    below |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(p, ranks)))) << t;
+    above |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(ranks, p)))) << t;
+  }
+#endif
+  for (; t < n; ++t) {
+    below |= std::uint64_t{items[t].rank < pivot} << t;
+    above |= std::uint64_t{items[t].rank > pivot} << t;
+  }
+  const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  return {~below & all, ~above & all};
+}
+
+// The low n bits of v in the other order.
+std::uint64_t reversed(std::uint64_t v, int n) {
+  v = (v >> 1 & 0x5555555555555555) | (v & 0x5555555555555555) << 1;
+  v = (v >> 2 & 0x3333333333333333) | (v & 0x3333333333333333) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0F) | (v & 0x0F0F0F0F0F0F0F0F) << 4;
+  return __builtin_bswap64(v) >> (64 - n);
+}
 
 // One pass of the steps over items lo..hi, its scans made a block of items
 // at a time: `block(first, scan)` points to item `first` and those after it
@@ -33,7 +77,7 @@ namespace {
 // on the exchanges: the stops of a block at each end are found at once, as
 // bits, without a branch per item, and paired in order, while the blocks
 // stay apart. The last items, fewer than a block between the two ends, are
-// scanned one by one from where the steps would be.
+// scanned from where the steps would be by the view's `finish`.
 template <class View, class Blocks>
 std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64_t lo, std::int64_t hi, int length,
                                                           Blocks block) {
@@ -50,7 +94,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       if (right - left + 1 < length) break;
       left_base = left;
       left_items = block(left, 0);
-      for (int t = length; t-- > 0;) left_stops = left_stops << 1 | (left_items[t].rank >= pivot);
+      left_stops = stops_of(left_items, length, pivot).up;
       left += length;
     }
     if (right_stops == 0) {
@@ -59,8 +103,9 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       const std::int64_t first = lo + (right - lo) / length * length;
       const int n = static_cast<int>(right - first + 1);
       right_base = right;
-      right_items = block(first, 1) + (n - 1);
-      for (int t = n; t-- > 0;) right_stops = right_stops << 1 | (right_items[-t].rank <= pivot);
+      Ranked* items = block(first, 1);
+      right_items = items + (n - 1);
+      right_stops = reversed(stops_of(items, n, pivot).down, n);
       right = first - 1;
     }
     while (left_stops != 0 && right_stops != 0) {
@@ -74,13 +119,45 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
     }
   }
   if (exchanged && i > j) return {j, i};
-  return partition_from(view, lo, hi, pivot, i, j);
+  return view.finish(lo, hi, pivot, i, j);
 }
 
 }  // namespace
 
 std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::int64_t hi) {
+  if (hi - lo < 64) return finish(lo, hi, items[(lo + hi) / 2].rank, lo, hi);
   return partition_in_blocks(*this, lo, hi, 64, [this](std::int64_t first, int) { return items + first; });
+}
+
+// The steps from i and j, the stops of items i - 1 to j + 1 taken at once
+// as bits when there are 64 of them or fewer. The upward scan cannot pass
+// j + 1, nor the downward one i - 1: each holds an item that stops it,
+// unless the scan's bound comes first.
+std::pair<std::int64_t, std::int64_t> RankView::finish(std::int64_t lo, std::int64_t hi, std::uint32_t pivot,
+                                                        std::int64_t i, std::int64_t j) {
+  const std::int64_t base = std::max(lo, i - 1), top = std::min(hi, j + 1);
+  if (top - base >= 64) return partition_from(*this, lo, hi, pivot, i, j);
+  Ranked* at = items + base;
+  auto [up, down] = stops_of(at, static_cast<int>(top - base + 1), pivot);  // bit t: item base + t
+  // As numbers from base: the scans and their bounds.
+  std::int64_t a = i - base, b = j - base;
+  const std::int64_t a_most = hi - base, b_least = lo - base;
+  do {
+    const std::uint64_t ahead = up >> a;
+    a = ahead ? std::min<std::int64_t>(a + std::countr_zero(ahead), a_most) : a_most;
+    const std::uint64_t behind = down & ((std::uint64_t{2} << b) - 1);
+    b = behind ? std::max<std::int64_t>(63 - std::countl_zero(behind), b_least) : b_least;
+    if (a <= b) {
+      // Item b now stops the upward scan, item a the downward one; what
+      // else they stop neither scan looks at again.
+      std::swap(at[a], at[b]);
+      up |= std::uint64_t{1} << b;
+      down |= std::uint64_t{1} << a;
+      ++a;
+      --b;
+    }
+  } while (a <= b);
+  return {base + b, base + a};
 }
 
 namespace {
@@ -118,6 +195,10 @@ class DiskView {
     Ranked item;
     read_all_at(f_, &item, sizeof item, offset_of(m));
     return item.rank;
+  }
+  std::pair<std::int64_t, std::int64_t> finish(std::int64_t lo, std::int64_t hi, std::uint32_t pivot, std::int64_t i,
+                                               std::int64_t j) {
+    return partition_from(*this, lo, hi, pivot, i, j);
   }
   bool below(std::int64_t n, std::uint32_t p) { return at(n, false).rank < p; }
   bool above(std::int64_t n, std::uint32_t p) { return at(n, false).rank > p; }

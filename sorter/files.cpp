@@ -3,8 +3,10 @@
 #include "sorter/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,9 @@ ssize_t file_pread(int fd, void* buffer, size_t size, off_t at) {
 ssize_t file_pwrite(int fd, const void* buffer, size_t size, off_t at) {
   return faulted(FileCall::pwrite) ? -1 : ::pwrite(fd, buffer, size, at);
 }
+ssize_t file_pwritev(int fd, const iovec* pieces, int count, off_t at) {
+  return faulted(FileCall::pwrite) ? -1 : ::pwritev(fd, pieces, count, at);
+}
 // A failed close still releases the descriptor, so the real call always runs.
 int file_close(int fd) {
   int result = ::close(fd);
@@ -74,6 +79,49 @@ void write_all_at(File f, const void* buffer, std::size_t size, off_t at) {
     if (n <= 0) throw IoError{"write", f.name, n < 0 ? errno : ENOSPC};
     put += static_cast<std::size_t>(n);
   }
+}
+
+void write_pieces_at(File f, iovec* pieces, std::size_t count, off_t at) {
+  while (count > 0) {
+    const int n = static_cast<int>(std::min<std::size_t>(count, IOV_MAX));
+    ssize_t put = file_pwritev(f.fd, pieces, n, at);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) throw IoError{"write", f.name, put < 0 ? errno : ENOSPC};
+    at += put;
+    // Past the pieces written whole, and into the one written in part.
+    for (auto left = static_cast<std::size_t>(put); left > 0;) {
+      if (left < pieces->iov_len) {
+        pieces->iov_base = static_cast<unsigned char*>(pieces->iov_base) + left;
+        pieces->iov_len -= left;
+        break;
+      }
+      left -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+  }
+}
+
+Mapping::Mapping(File f, off_t at, std::size_t size) {
+  if (size == 0 || faulted(FileCall::map)) return;
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  skip_ = static_cast<std::size_t>(at) % page;
+  length_ = skip_ + size;
+  void* base = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, at - static_cast<off_t>(skip_));
+  if (base == MAP_FAILED) return;
+  base_ = static_cast<unsigned char*>(base);
+#ifdef MADV_POPULATE_WRITE
+  // Every page now, in one call, rather than a fault each; a page that cannot
+  // be had (the file cut short meanwhile) would otherwise end the process.
+  if (::madvise(base, length_, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
+    ::munmap(base, length_);
+    base_ = nullptr;
+  }
+#endif
+}
+
+Mapping::~Mapping() {
+  if (base_) ::munmap(base_, length_);
 }
 
 TempFile::TempFile(const std::string& dir) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 namespace sorter {
 
-enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate, fallocate };
+enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate, fallocate, map };
 
 // Returns the errno the call is to fail with, or 0 to let it run. It may be
 // called from two threads at once.
@@ -27,6 +28,8 @@ int file_tmpfile(const char* dir);
 ssize_t file_read(int fd, void* buffer, size_t size);
 ssize_t file_pread(int fd, void* buffer, size_t size, off_t at);
 ssize_t file_pwrite(int fd, const void* buffer, size_t size, off_t at);
+// A write of pieces from memory, one after the other; it counts as a pwrite.
+ssize_t file_pwritev(int fd, const iovec* pieces, int count, off_t at);
 int file_close(int fd);
 int file_fstat(int fd, struct stat* st);
 int file_ftruncate(int fd, off_t length);
@@ -52,6 +55,27 @@ struct IoError {
 void read_all_at(File f, void* buffer, std::size_t size, off_t at);
 // Writes `size` bytes at `at`; a write that takes nothing counts as ENOSPC.
 void write_all_at(File f, const void* buffer, std::size_t size, off_t at);
+// Writes the `count` pieces one after the other from `at`, as few calls as
+// the system allows; `pieces` is changed on the way.
+void write_pieces_at(File f, iovec* pieces, std::size_t count, off_t at);
+
+// Bytes at..at+size-1 of a file, mapped into memory for reading and writing
+// and brought in at once. Not mapped (data() is null) where the file cannot
+// be (a device, a file system that cannot map, bytes it no longer holds): the
+// caller reads and writes them instead. What is written through the mapping
+// goes to the file.
+class Mapping {
+ public:
+  Mapping(File f, off_t at, std::size_t size);
+  ~Mapping();
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  unsigned char* data() const { return base_ ? base_ + skip_ : nullptr; }
+
+ private:
+  unsigned char* base_ = nullptr;
+  std::size_t skip_ = 0, length_ = 0;  // from the page boundary before `at`
+};
 
 // A file for the sort's own use in `dir`. It has no name (or loses it as soon
 // as it is made, where the file system cannot make a file without one), so it

@@ -365,18 +365,27 @@ class InProcess : public ::testing::Test {
 
 // The ways the sorter works: all in memory, without a temporary file; in a
 // kilobyte, on two threads, so that every step goes through its temporary
-// files; and so again where the file system cannot make a file without a
-// name. `calls`: the file calls each way makes at least.
+// files; so again where the file system cannot make a file without a name;
+// and where "sorted.dbb" cannot be mapped into memory, so that its regions
+// are read and written again. `calls`: the file calls made at least.
 const struct {
   const char* way;
   sorter::Limits limits;
-  bool named;
+  bool named, unmapped;
   int calls;
 } ways[] = {
-    {"in memory", {}, false, 8},
-    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false, 15},
-    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true, 15},
+    {"in memory", {}, false, false, 8},
+    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false, false, 15},
+    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true, false, 15},
+    {"tiny memory, two threads, no mapping", {.memory = 1024, .two_threads_from = 2}, false, true, 15},
 };
+
+// What the system answers in a way to the calls that fail there every time.
+int refusal(const auto& way, sorter::FileCall call) {
+  if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+  if (way.unmapped && call == sorter::FileCall::map) return ENODEV;
+  return 0;
+}
 
 // 150 records with many equal keys: more than the tiny memory holds.
 Bytes fault_loop_file() {
@@ -398,7 +407,8 @@ TEST_F(InProcess, EveryFailedFileCallIsReported) {
       SCOPED_TRACE(std::string(way.way) + ", failing call " + std::to_string(fail_at));
       std::atomic<int> calls{0};
       sorter::file_fault = [&](sorter::FileCall call) {
-        if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+        // A refused mapping is no failure: the regions are read instead.
+        if (refusal(way, call) || call == sorter::FileCall::map) return refusal(way, call);
         return ++calls == fail_at ? EIO : 0;
       };
       std::string err;
@@ -432,7 +442,7 @@ TEST_F(InProcess, FullDiskIsAFailedWrite) {
       SCOPED_TRACE(std::string(way.way) + ", full from write " + std::to_string(full_from));
       std::atomic<int> writes{0};
       sorter::file_fault = [&](sorter::FileCall call) {
-        if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+        if (refusal(way, call)) return refusal(way, call);
         return call == sorter::FileCall::pwrite && ++writes >= full_from ? ENOSPC : 0;
       };
       std::string err;

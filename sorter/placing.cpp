@@ -109,7 +109,13 @@ void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, s
     std::memcpy(&place, places.next(), sizeof place);
     const std::uint32_t r = place.rank / g.size;
     const std::size_t slot = std::size_t{r} * stage + staged[r];
-    std::memcpy(stages.get() + slot * record_size, records.next(), record_size);
+    unsigned char* to = stages.get() + slot * record_size;
+    std::memcpy(to, records.next(), record_size);
+    // The stages are too many for the cache to keep: the place of the
+    // region's next record is asked for now, long before it comes.
+    __builtin_prefetch(to + record_size, 1);
+    __builtin_prefetch(to + record_size + 64, 1);
+    __builtin_prefetch(to + 2 * record_size - 1, 1);
     offsets[slot] = place.rank - r * g.size;
     if (++staged[r] == stage) send(r);
   }
@@ -173,6 +179,7 @@ void place_records(File in, File out, std::int64_t first, std::uint32_t count, F
   by_halves(work, count, [&](std::uint64_t begin, std::uint64_t end, std::size_t) {
     send_to_regions(g, begin, end, stage, sent.get());
   });
+  work.phase("ordering");
   on_threads(work, count, [&](int part, int parts) { order_regions(g, part, parts); });
 }
 

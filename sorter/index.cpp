@@ -4,7 +4,8 @@
 // for each scan, until its parts fit. The parts of a partition never
 // overlap, so two threads can take them in any order: they share a stack of
 // the ranges left, since the pivot of a partition is one key out of the
-// range and may leave one part far larger than the other.
+// range and may leave one part far larger than the other. In memory, the
+// two threads share the stack of one range.
 #include "sorter/index.h"
 
 #include <algorithm>
@@ -367,22 +368,32 @@ void sort_index(File index, std::uint32_t count, const Work& work) {
     write_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     return;
   }
+  // Partitioned on the file, two ranges at a time, until the parts fit in
+  // memory; then the parts are sorted in memory one after the other, each by
+  // both threads, so that neither waits long for the other at the end.
+  const auto most = static_cast<std::int64_t>(work.memory / sizeof(Ranked));
+  std::vector<std::pair<std::int64_t, std::int64_t>> parts;
+  std::mutex parts_mutex;
   Ranges ranges(0, std::int64_t{count} - 1);
-  on_threads(work, count, [&](int, int parts) {
-    auto [buffer, items] = buffer_of(work.memory / parts, count);
+  on_threads(work, count, [&](int, int threads) {
+    auto [buffer, items] = buffer_of(work.memory / threads, count);
     sort_ranges(
-        ranges, static_cast<std::int64_t>(items),
+        ranges, most,
         [&, b = buffer.get(), n = items](std::int64_t lo, std::int64_t hi) {
           return partition_on_file(index, lo, hi, b, n);
         },
-        [&, b = buffer.get()](std::int64_t lo, std::int64_t hi) {
-          const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
-          read_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
-          RankView view{b};
-          partition_sort(view, 0, static_cast<std::int64_t>(n) - 1);
-          write_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
+        [&](std::int64_t lo, std::int64_t hi) {
+          std::lock_guard<std::mutex> lock(parts_mutex);
+          parts.push_back({lo, hi});
         });
   });
+  auto [buffer, items] = buffer_of(work.memory, most);
+  for (auto [lo, hi] : parts) {
+    const auto n = static_cast<std::uint32_t>(hi - lo + 1);
+    read_all_at(index, buffer.get(), n * sizeof(Ranked), offset_of(lo));
+    sort_items(buffer.get(), n, work);
+    write_all_at(index, buffer.get(), n * sizeof(Ranked), offset_of(lo));
+  }
 }
 
 }  // namespace sorter

@@ -301,6 +301,8 @@ class RunReader {
     if (left_ == 0) return false;
     if (held_ - used_ < longest_entry && at_ < end_) refill();
     const unsigned char* e = buffer_.get() + used_;
+    // Runs are read side by side, more of them than the cache follows.
+    __builtin_prefetch(e + 4 * 64);
     std::memcpy(&key.record, e, 4);
     std::memcpy(&key.high, e + 4, 8);
     std::memcpy(&key.low, e + 12, 8);

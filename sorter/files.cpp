@@ -3,7 +3,6 @@
 #include "sorter/files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -43,9 +42,6 @@ ssize_t file_pread(int fd, void* buffer, size_t size, off_t at) {
 ssize_t file_pwrite(int fd, const void* buffer, size_t size, off_t at) {
   return faulted(FileCall::pwrite) ? -1 : ::pwrite(fd, buffer, size, at);
 }
-ssize_t file_pwritev(int fd, const iovec* pieces, int count, off_t at) {
-  return faulted(FileCall::pwrite) ? -1 : ::pwritev(fd, pieces, count, at);
-}
 // A failed close still releases the descriptor, so the real call always runs.
 int file_close(int fd) {
   int result = ::close(fd);
@@ -81,25 +77,11 @@ void write_all_at(File f, const void* buffer, std::size_t size, off_t at) {
   }
 }
 
-void write_pieces_at(File f, iovec* pieces, std::size_t count, off_t at) {
-  while (count > 0) {
-    const int n = static_cast<int>(std::min<std::size_t>(count, IOV_MAX));
-    ssize_t put = file_pwritev(f.fd, pieces, n, at);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) throw IoError{"write", f.name, put < 0 ? errno : ENOSPC};
-    at += put;
-    // Past the pieces written whole, and into the one written in part.
-    for (auto left = static_cast<std::size_t>(put); left > 0;) {
-      if (left < pieces->iov_len) {
-        pieces->iov_base = static_cast<unsigned char*>(pieces->iov_base) + left;
-        pieces->iov_len -= left;
-        break;
-      }
-      left -= pieces->iov_len;
-      ++pieces;
-      --count;
-    }
-  }
+void take_room(File f, std::uint64_t bytes) {
+  // Devices, pipes and file systems that cannot are left to fail when written.
+  if (bytes > 0 && file_fallocate(f.fd, static_cast<off_t>(bytes)) != 0 && errno != EOPNOTSUPP && errno != ENODEV &&
+      errno != EINVAL && errno != ESPIPE)
+    throw IoError{"write", f.name, errno};
 }
 
 Mapping::Mapping(File f, off_t at, std::size_t size) {

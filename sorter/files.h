@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +27,6 @@ int file_tmpfile(const char* dir);
 ssize_t file_read(int fd, void* buffer, size_t size);
 ssize_t file_pread(int fd, void* buffer, size_t size, off_t at);
 ssize_t file_pwrite(int fd, const void* buffer, size_t size, off_t at);
-// A write of pieces from memory, one after the other; it counts as a pwrite.
-ssize_t file_pwritev(int fd, const iovec* pieces, int count, off_t at);
 int file_close(int fd);
 int file_fstat(int fd, struct stat* st);
 int file_ftruncate(int fd, off_t length);
@@ -55,9 +52,10 @@ struct IoError {
 void read_all_at(File f, void* buffer, std::size_t size, off_t at);
 // Writes `size` bytes at `at`; a write that takes nothing counts as ENOSPC.
 void write_all_at(File f, const void* buffer, std::size_t size, off_t at);
-// Writes the `count` pieces one after the other from `at`, as few calls as
-// the system allows; `pieces` is changed on the way.
-void write_pieces_at(File f, iovec* pieces, std::size_t count, off_t at);
+// Takes room on the disk for the file's first `bytes` where the file system
+// can, so that writing them later cannot fail for want of room; throws
+// IoError when the disk has too little.
+void take_room(File f, std::uint64_t bytes);
 
 // Bytes at..at+size-1 of a file, mapped into memory for reading and writing
 // and brought in at once. Not mapped (data() is null) where the file cannot

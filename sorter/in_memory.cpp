@@ -35,9 +35,15 @@ bool sort_in_memory(const unsigned char* held, std::uint64_t records, std::int64
   sort_items(items.get(), count, work);
   work.phase("placing");
   before_writing();
+  take_room(out, records * record_size);
   Writer written(out, 0, std::size_t{1} << 20);
   written.put(held, leading * record_size);
-  for (std::uint32_t p = 0; p < count; ++p) written.put(sortable + std::size_t{items[p].record} * record_size, record_size);
+  auto record = [&](std::uint32_t p) { return sortable + std::size_t{items[p].record} * record_size; };
+  constexpr std::uint32_t ahead = 8;  // the records lie anywhere: each is asked for before it is wanted
+  for (std::uint32_t p = 0; p < count; ++p) {
+    if (p + ahead < count) prefetch_record(record(p + ahead));
+    written.put(record(p), record_size);
+  }
   written.flush();
   return true;
 }

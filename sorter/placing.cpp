@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -55,12 +54,7 @@ struct Regions {
 void order_region(unsigned char* held, const std::uint32_t* to, std::uint32_t* from, std::uint32_t n) {
   constexpr int ahead = 8;
   auto at = [held](std::uint32_t k) { return held + std::size_t{k} * record_size; };
-  auto fetch = [&](std::uint32_t k) {
-    const unsigned char* p = at(k);
-    __builtin_prefetch(p, 1);
-    __builtin_prefetch(p + 64, 1);
-    __builtin_prefetch(p + record_size - 1, 1);
-  };
+  auto fetch = [&](std::uint32_t k) { prefetch_record(at(k)); };
   for (std::uint32_t j = 0; j < n; ++j) from[to[j]] = j;
   Record first;
   for (std::uint32_t start = 0; start < n; ++start) {
@@ -113,9 +107,7 @@ void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, s
     std::memcpy(to, records.next(), record_size);
     // The stages are too many for the cache to keep: the place of the
     // region's next record is asked for now, long before it comes.
-    __builtin_prefetch(to + record_size, 1);
-    __builtin_prefetch(to + record_size + 64, 1);
-    __builtin_prefetch(to + 2 * record_size - 1, 1);
+    prefetch_record(to + record_size);
     offsets[slot] = place.rank - r * g.size;
     if (++staged[r] == stage) send(r);
   }
@@ -141,14 +133,6 @@ void order_regions(const Regions& g, std::uint32_t r, std::uint32_t step) {
     order_region(held.get(), to.get(), from.get(), n);
     write_all_at(g.out, held.get(), bytes, g.at(r, 0));
   }
-}
-
-// Takes room on the disk for a file's first `bytes`, where the file system
-// can; a disk too small fails here, before the records are sent.
-void take_room(File f, std::uint64_t bytes) {
-  if (bytes > 0 && file_fallocate(f.fd, static_cast<off_t>(bytes)) != 0 && errno != EOPNOTSUPP && errno != ENODEV &&
-      errno != EINVAL && errno != ESPIPE)
-    throw IoError{"write", f.name, errno};
 }
 
 }  // namespace

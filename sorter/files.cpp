@@ -84,26 +84,36 @@ void take_room(File f, std::uint64_t bytes) {
     throw IoError{"write", f.name, errno};
 }
 
-Mapping::Mapping(File f, off_t at, std::size_t size) {
+Mapping::Mapping(File f, std::size_t size) : size_(size) {
   if (size == 0 || faulted(FileCall::map)) return;
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  skip_ = static_cast<std::size_t>(at) % page;
-  length_ = skip_ + size;
-  void* base = ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, at - static_cast<off_t>(skip_));
-  if (base == MAP_FAILED) return;
-  base_ = static_cast<unsigned char*>(base);
-#ifdef MADV_POPULATE_WRITE
-  // Every page now, in one call, rather than a fault each; a page that cannot
-  // be had (the file cut short meanwhile) would otherwise end the process.
-  if (::madvise(base, length_, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
-    ::munmap(base, length_);
-    base_ = nullptr;
-  }
-#endif
+  void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
+  if (base != MAP_FAILED) base_ = static_cast<unsigned char*>(base);
 }
 
 Mapping::~Mapping() {
-  if (base_) ::munmap(base_, length_);
+  if (base_) ::munmap(base_, size_);
+}
+
+namespace {
+std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+}  // namespace
+
+bool Mapping::bring_in(off_t at, std::size_t size) {
+  if (faulted(FileCall::populate)) return false;
+  const std::size_t from = static_cast<std::size_t>(at) / page_size() * page_size();
+#ifdef MADV_POPULATE_WRITE
+  // A page that cannot be had would otherwise end the process when touched.
+  if (::madvise(base_ + from, static_cast<std::size_t>(at) + size - from, MADV_POPULATE_WRITE) != 0)
+    return errno == EINVAL;  // a system without it: pages come in as they are touched
+#endif
+  return true;
+}
+
+void Mapping::let_go(off_t at, std::size_t size) {
+  const std::size_t page = page_size();
+  const std::size_t from = (static_cast<std::size_t>(at) + page - 1) / page * page;
+  const std::size_t to = (static_cast<std::size_t>(at) + size) / page * page;
+  if (from < to) ::madvise(base_ + from, to - from, MADV_DONTNEED);
 }
 
 TempFile::TempFile(const std::string& dir) {

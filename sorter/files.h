@@ -15,7 +15,7 @@
 
 namespace sorter {
 
-enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate, fallocate, map };
+enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate, fallocate, map, populate };
 
 // Returns the errno the call is to fail with, or 0 to let it run. It may be
 // called from two threads at once.
@@ -57,22 +57,29 @@ void write_all_at(File f, const void* buffer, std::size_t size, off_t at);
 // IoError when the disk has too little.
 void take_room(File f, std::uint64_t bytes);
 
-// Bytes at..at+size-1 of a file, mapped into memory for reading and writing
-// and brought in at once. Not mapped (data() is null) where the file cannot
-// be (a device, a file system that cannot map, bytes it no longer holds): the
-// caller reads and writes them instead. What is written through the mapping
-// goes to the file.
+// A file's first `size` bytes, mapped into memory for reading and writing;
+// what is written through the mapping goes to the file. Nothing is mapped
+// (data() is null) where the file cannot be: a device, a file system that
+// cannot map. Pages are brought in and let go stretch by stretch, so that
+// the memory held is that of the stretches in use; mapping and unmapping
+// once for all keeps two threads that do so from waiting on each other.
 class Mapping {
  public:
-  Mapping(File f, off_t at, std::size_t size);
+  Mapping(File f, std::size_t size);
   ~Mapping();
   Mapping(const Mapping&) = delete;
   Mapping& operator=(const Mapping&) = delete;
-  unsigned char* data() const { return base_ ? base_ + skip_ : nullptr; }
+  unsigned char* data() const { return base_; }
+  // Brings in every page of bytes at..at+size-1 at once, rather than a
+  // fault each. False when they cannot all be had (the file was cut short
+  // meanwhile): the caller reads and writes them instead.
+  bool bring_in(off_t at, std::size_t size);
+  // Lets the pages that lie wholly in bytes at..at+size-1 go from memory.
+  void let_go(off_t at, std::size_t size);
 
  private:
   unsigned char* base_ = nullptr;
-  std::size_t skip_ = 0, length_ = 0;  // from the page boundary before `at`
+  std::size_t size_ = 0;
 };
 
 // A file for the sort's own use in `dir`. It has no name (or loses it as soon

@@ -115,17 +115,18 @@ void send_to_regions(const Regions& g, std::uint64_t begin, std::uint64_t end, s
     if (staged[r]) send(r);
 }
 
-// Puts regions r, r + step, r + 2 step ... in order.
-void order_regions(const Regions& g, std::uint32_t r, std::uint32_t step) {
+// Puts regions r, r + step, r + 2 step ... in order, through `mapped` where
+// it can.
+void order_regions(const Regions& g, Mapping& mapped, std::uint32_t r, std::uint32_t step) {
   std::unique_ptr<std::uint32_t[]> to(new std::uint32_t[g.size]), from(new std::uint32_t[g.size]);
   std::unique_ptr<unsigned char[]> held;  // for a file that cannot be mapped
   for (; r < g.regions; r += step) {
     const std::uint32_t n = g.records_in(r);
     const std::size_t bytes = std::size_t{n} * record_size;
     read_all_at(g.offsets, to.get(), n * sizeof(std::uint32_t), g.offset_at(r, 0));
-    Mapping mapped(g.out, g.at(r, 0), bytes);
-    if (mapped.data()) {
-      order_region(mapped.data(), to.get(), from.get(), n);
+    if (mapped.data() && mapped.bring_in(g.at(r, 0), bytes)) {
+      order_region(mapped.data() + g.at(r, 0), to.get(), from.get(), n);
+      mapped.let_go(g.at(r, 0), bytes);
       continue;
     }
     if (!held) held.reset(new unsigned char[std::size_t{g.size} * record_size]);
@@ -164,7 +165,8 @@ void place_records(File in, File out, std::int64_t first, std::uint32_t count, F
     send_to_regions(g, begin, end, stage, sent.get());
   });
   work.phase("ordering");
-  on_threads(work, count, [&](int part, int parts) { order_regions(g, part, parts); });
+  Mapping mapped(out, static_cast<std::size_t>(record_at(first + count)));
+  on_threads(work, count, [&](int part, int parts) { order_regions(g, mapped, part, parts); });
 }
 
 }  // namespace sorter

@@ -366,24 +366,28 @@ class InProcess : public ::testing::Test {
 // The ways the sorter works: all in memory, without a temporary file; in a
 // kilobyte, on two threads, so that every step goes through its temporary
 // files; so again where the file system cannot make a file without a name;
-// and where "sorted.dbb" cannot be mapped into memory, so that its regions
-// are read and written again. `calls`: the file calls made at least.
+// where "sorted.dbb" cannot be mapped into memory, so that its regions are
+// read and written again; and where it is mapped but the pages of its
+// regions cannot be had. `calls`: the file calls made at least.
+enum class Refused { nothing, names, mapping, pages };
 const struct {
   const char* way;
   sorter::Limits limits;
-  bool named, unmapped;
+  Refused refused;
   int calls;
 } ways[] = {
-    {"in memory", {}, false, false, 8},
-    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false, false, 15},
-    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true, false, 15},
-    {"tiny memory, two threads, no mapping", {.memory = 1024, .two_threads_from = 2}, false, true, 15},
+    {"in memory", {}, Refused::nothing, 8},
+    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, Refused::nothing, 15},
+    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, Refused::names, 15},
+    {"tiny memory, two threads, no mapping", {.memory = 1024, .two_threads_from = 2}, Refused::mapping, 15},
+    {"tiny memory, two threads, no pages", {.memory = 1024, .two_threads_from = 2}, Refused::pages, 15},
 };
 
 // What the system answers in a way to the calls that fail there every time.
 int refusal(const auto& way, sorter::FileCall call) {
-  if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
-  if (way.unmapped && call == sorter::FileCall::map) return ENODEV;
+  if (way.refused == Refused::names && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+  if (way.refused == Refused::mapping && call == sorter::FileCall::map) return ENODEV;
+  if (way.refused == Refused::pages && call == sorter::FileCall::populate) return EFAULT;
   return 0;
 }
 
@@ -408,7 +412,8 @@ TEST_F(InProcess, EveryFailedFileCallIsReported) {
       std::atomic<int> calls{0};
       sorter::file_fault = [&](sorter::FileCall call) {
         // A refused mapping is no failure: the regions are read instead.
-        if (refusal(way, call) || call == sorter::FileCall::map) return refusal(way, call);
+        if (refusal(way, call) || call == sorter::FileCall::map || call == sorter::FileCall::populate)
+          return refusal(way, call);
         return ++calls == fail_at ? EIO : 0;
       };
       std::string err;
@@ -498,6 +503,42 @@ TEST_F(InProcess, TemporaryFilesFollowTmpdir) {
     } else {
       EXPECT_EQ(read_file("sorted.dbb"), earlier);
     }
+  }
+}
+
+// Temporary space that runs out does so before "sorted.dbb" is emptied: at
+// the first write of a temporary file, at the making of the last one, or at
+// the room taken for it. The run fails and the earlier copy stays.
+TEST_F(InProcess, TemporarySpaceRunsOutBeforeSortedDbbIsEmptied) {
+  const Bytes file = fault_loop_file(), earlier = "an earlier sorted.dbb";
+  write_file("reg.dbb", file);
+  const sorter::Limits tiny{.memory = 1024, .two_threads_from = 2};
+  std::string err;
+  int made = 0;  // temporary files a run makes
+  sorter::file_fault = [&](sorter::FileCall call) {
+    made += call == sorter::FileCall::tmpfile;
+    return 0;
+  };
+  ASSERT_EQ(run("reg.dbb", "1", err, tiny), 0) << err;
+  const std::string full = ": No space left on device\n";
+  const struct {
+    const char* what;
+    sorter::FileCall call;
+    int nth;
+    std::string report;
+  } rows[] = {
+      {"first write", sorter::FileCall::pwrite, 1, "qorder write temporary file" + full},
+      {"last temporary file", sorter::FileCall::tmpfile, made, "qorder open temporary file in " + dir_.path() + full},
+      {"room for it", sorter::FileCall::fallocate, 1, "qorder write temporary file" + full},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    write_file("sorted.dbb", earlier);
+    int calls = 0;
+    sorter::file_fault = [&](sorter::FileCall call) { return call == row.call && ++calls == row.nth ? ENOSPC : 0; };
+    EXPECT_EQ(run("reg.dbb", "1", err, tiny), 1);
+    EXPECT_EQ(err, row.report);
+    EXPECT_EQ(read_file("sorted.dbb"), earlier);
   }
 }
 

@@ -508,7 +508,9 @@ TEST_F(InProcess, TemporaryFilesFollowTmpdir) {
 
 // Temporary space that runs out does so before "sorted.dbb" is emptied: at
 // the first write of a temporary file, at the making of the last one, or at
-// the room taken for it. The run fails and the earlier copy stays.
+// the room taken for it. The run fails and the earlier copy stays. A disk
+// too small for the copy itself fails when its room is taken, before any
+// record is written.
 TEST_F(InProcess, TemporarySpaceRunsOutBeforeSortedDbbIsEmptied) {
   const Bytes file = fault_loop_file(), earlier = "an earlier sorted.dbb";
   write_file("reg.dbb", file);
@@ -526,10 +528,13 @@ TEST_F(InProcess, TemporarySpaceRunsOutBeforeSortedDbbIsEmptied) {
     sorter::FileCall call;
     int nth;
     std::string report;
+    Bytes left;  // what "sorted.dbb" holds afterwards
   } rows[] = {
-      {"first write", sorter::FileCall::pwrite, 1, "qorder write temporary file" + full},
-      {"last temporary file", sorter::FileCall::tmpfile, made, "qorder open temporary file in " + dir_.path() + full},
-      {"room for it", sorter::FileCall::fallocate, 1, "qorder write temporary file" + full},
+      {"first write", sorter::FileCall::pwrite, 1, "qorder write temporary file" + full, earlier},
+      {"last temporary file", sorter::FileCall::tmpfile, made, "qorder open temporary file in " + dir_.path() + full,
+       earlier},
+      {"room for it", sorter::FileCall::fallocate, 1, "qorder write temporary file" + full, earlier},
+      {"room for the copy", sorter::FileCall::fallocate, 2, "qorder write sorted.dbb" + full, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -538,7 +543,7 @@ TEST_F(InProcess, TemporarySpaceRunsOutBeforeSortedDbbIsEmptied) {
     sorter::file_fault = [&](sorter::FileCall call) { return call == row.call && ++calls == row.nth ? ENOSPC : 0; };
     EXPECT_EQ(run("reg.dbb", "1", err, tiny), 1);
     EXPECT_EQ(err, row.report);
-    EXPECT_EQ(read_file("sorted.dbb"), earlier);
+    EXPECT_EQ(read_file("sorted.dbb"), row.left);
   }
 }
 

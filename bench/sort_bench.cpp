@@ -79,7 +79,10 @@ struct Measure {
   double seconds;
   double cpu_seconds;  // user and system: wall time suffers on a busy machine
   long peak_kib;
+  double user_seconds, system_seconds;
 };
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 Measure run_child(const std::string& dir, const std::vector<std::string>& argv) {
   std::filesystem::remove(dir + "/sorted.dbb");
@@ -99,8 +102,8 @@ Measure run_child(const std::string& dir, const std::vector<std::string>& argv) 
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, cpu, usage.ru_maxrss};
+  const double user = seconds_of(usage.ru_utime), system = seconds_of(usage.ru_stime);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, user + system, usage.ru_maxrss, user, system};
 }
 
 // Runs the sorter's code in a child in `dir`, as the program would run it,
@@ -182,7 +185,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // The median of each figure over several runs; the highest peak memory. A
 // failed run fails the lot.
 Measure median(std::vector<Measure> runs) {
-  Measure m{0, 0, 0, 0};
+  Measure m{0, 0, 0, 0, 0, 0};
   auto middle = [&](auto field) {
     std::vector<double> v;
     for (const Measure& r : runs) v.push_back(r.*field);
@@ -191,6 +194,8 @@ Measure median(std::vector<Measure> runs) {
   };
   m.seconds = middle(&Measure::seconds);
   m.cpu_seconds = middle(&Measure::cpu_seconds);
+  m.user_seconds = middle(&Measure::user_seconds);
+  m.system_seconds = middle(&Measure::system_seconds);
   for (const Measure& r : runs) {
     m.peak_kib = std::max(m.peak_kib, r.peak_kib);
     if (r.status != 0) m.status = r.status;
@@ -254,9 +259,10 @@ int main(int argc, char** argv) {
   std::printf("cp of the register file: %.3f s wall, %.3f s cpu (median of %d)\n", copy.seconds, copy.cpu_seconds,
               runs);
   // What qorder must meet at this size.
-  const double copy_limit = records >= 30000000 ? 10 : records >= 10000000 ? 8 : 0;
+  const double copy_limit = records >= 10000000 ? 4 : 0;
 
-  std::printf("%-5s %-8s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "peak RSS MiB", "output");
+  std::printf("%-5s %-8s %10s %10s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "user s", "sys s",
+              "peak RSS MiB", "output");
   std::printf("(medians of %d runs of qorder and mapped, in turn; stdio once)\n", runs);
   bool all_met = true;
   for (char mode : modes) {
@@ -272,20 +278,23 @@ int main(int argc, char** argv) {
       mapped_runs.push_back(run_child(work, {self, "mapped", name, m}));
       mapped_same = mapped_same && mapped_runs.back().status == 0 && same_file(sorted, reference);
     }
-    Measure q = median(qorder_runs), mp{0, 0, 0, 0}, st{0, 0, 0, 0};
-    std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds, q.peak_kib / 1024.0,
+    Measure q = median(qorder_runs), mp{0, 0, 0, 0, 0, 0}, st{0, 0, 0, 0, 0, 0};
+    std::printf("%-5c %-8s %10.3f %10.3f %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds,
+                q.user_seconds, q.system_seconds, q.peak_kib / 1024.0,
                 q.status != 0 ? "FAILED" : qorder_same ? "reference" : "DIFFERS FROM RUN TO RUN");
     all_met = all_met && q.status == 0 && qorder_same;
     if (with_mapped) {
       mp = median(mapped_runs);
-      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "mapped", mp.seconds, mp.cpu_seconds,
+      std::printf("%-5c %-8s %10.3f %10.3f %10.3f %10.3f %12.1f %s\n", mode, "mapped", mp.seconds, mp.cpu_seconds,
+                  mp.user_seconds, mp.system_seconds,
                   mp.peak_kib / 1024.0, mapped_same ? "same as qorder" : "DIFFERS");
       all_met = all_met && mapped_same;
     }
     if (with_stdio) {
       st = run_child(work, {self, "stdio", name, m});
       bool same = st.status == 0 && same_file(sorted, reference);
-      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "stdio", st.seconds, st.cpu_seconds,
+      std::printf("%-5c %-8s %10.3f %10.3f %10.3f %10.3f %12.1f %s\n", mode, "stdio", st.seconds, st.cpu_seconds,
+                  st.user_seconds, st.system_seconds,
                   st.peak_kib / 1024.0, same ? "same as qorder" : "DIFFERS");
       all_met = all_met && same;
     }
@@ -301,12 +310,10 @@ int main(int argc, char** argv) {
       std::printf("; qorder/cp %.1fx", q.seconds / copy.seconds);
     }
     if (with_mapped) {
-      // At 30,000,000 records and more, only the copy time is a target.
-      const bool wanted = records < 30000000;
       bool met = q.seconds <= mp.seconds;
-      std::printf("; qorder/mapped %.2f%s (cpu %.2f)", q.seconds / mp.seconds,
-                  wanted ? (met ? " <= 1 met" : " <= 1 MISSED") : "", q.cpu_seconds / mp.cpu_seconds);
-      all_met = all_met && (met || !wanted);
+      std::printf("; qorder/mapped %.2f %s (cpu %.2f)", q.seconds / mp.seconds, met ? "<= 1 met" : "<= 1 MISSED",
+                  q.cpu_seconds / mp.cpu_seconds);
+      all_met = all_met && met;
     }
     if (with_stdio) {
       bool met = st.seconds >= 20 * q.seconds;

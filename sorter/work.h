@@ -1,7 +1,8 @@
 // The room the sort works in: how much memory its buffers may take at once,
-// from how many records on work is split between two threads, and where its
-// temporary files go. Tests make the memory tiny and the split early, so
-// that small files take every path that large ones do.
+// from how many records on work is split between two threads, where its
+// temporary files go, and, for the benchmark, what records its phases'
+// times. Tests make the memory tiny and the split early, so that small
+// files take every path that large ones do.
 #pragma once
 
 #include <cstddef>

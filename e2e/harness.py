@@ -235,6 +235,10 @@ class Session:
         self.raw(("\x1b[<0;%d;%dM" % (column, row)).encode().hex())
         self.raw(("\x1b[<0;%d;%dm" % (column, row)).encode().hex())
 
+    def record_output(self, path):
+        """Appends everything the program writes to its terminal from now on to `path`."""
+        self._tmux("pipe-pane", "-t", "e2e", "-o", "cat >> %s" % shlex.quote(path))
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 

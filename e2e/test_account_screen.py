@@ -2,6 +2,7 @@
 the name stored in "setup.dbt"."""
 
 import os
+import subprocess
 
 import harness
 from setupdbt import make_record
@@ -35,6 +36,31 @@ class AccountScreenTest(SetupScreenTest):
             self.assertEqual(data[:18] + data[38:], RECORD[:18] + RECORD[38:])
             s.keys("Enter")
             self.leave(s)
+
+    def test_a_name_holding_a_tilde_is_left_out(self):
+        # A pick list's items end at the first "~": listed, a~b.db would hide HOME and ZED.
+        with self.setup_on(RECORD, files=("a~b.db", "home.db", "zed.db")) as s:
+            s.keys("F3")
+            s.wait_until(lambda _: "ZED" in s.screen() and cell_colours(s, 5, 21) != cell_colours(s, 6, 21),
+                         "showed the list with HOME highlighted")
+            highlight = cell_colours(s, 5, 21)
+            rows = s.screen().splitlines()
+            self.assertEqual(rows[4][20:40], "HOME".ljust(20))
+            self.assertEqual(rows[5][20:40], "ZED".ljust(20))
+            self.assertIn("[Esc]", rows[6])
+            self.assertNotIn("~", s.screen())
+            s.keys("Down")
+            s.wait_until(lambda _: cell_colours(s, 6, 21) == highlight, "highlighted ZED")
+            s.keys("Enter")
+            s.wait_for(NOTICE)
+            self.assertEqual(self.raw_record()[18:38], b"ZED.DB".ljust(20, b"\0"))
+            s.keys("Enter")
+            self.leave(s)
+        result = subprocess.run([harness.program("setupdbt"), "set", self.dbt, "def_acct=a~b.db"],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("def_acct=a~b.db: an account file name", result.stderr)
+        self.assertEqual(self.raw_record()[18:38], b"ZED.DB".ljust(20, b"\0"))
 
     def test_no_accounts_writes_nothing(self):
         with self.setup_on(RECORD, files=("NOTES.TXT", "X.DBB")) as s:

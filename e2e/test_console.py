@@ -46,6 +46,8 @@ DISTRIBUTION_KEYS = [
 # Enter and Space: neither makes an Alt key of an Esc just before it.
 # The way the manual page gives for Ctrl-F1: a string of its own.
 CTRL_F1_KEYMAP = b'control keycode 59 = F100\nstring F100 = "\\033[1;5P"\n'
+# F1 sending a string no terminal's table knows: only the keymap in force can name it.
+F1_KEYMAP = b'string F1 = "\\033[99~"\n'
 MARKERS = [("ret", 0x00D), ("spc", 0x020)]
 
 
@@ -70,6 +72,7 @@ class ConsoleTest(unittest.TestCase):
             files["/bin/loadkeys"] = shutil.which("loadkeys")
             files["/keymap"] = keymap_text
             files["/ctrl-f1.map"] = CTRL_F1_KEYMAP
+            files["/f1.map"] = F1_KEYMAP
         vm = consolevm.ConsoleVM(consolevm.find_kernel(), files)
         self.addCleanup(vm.close)
         try:
@@ -150,6 +153,9 @@ class ConsoleTest(unittest.TestCase):
         self.start(vm, "/bin/keytest", "Key tester")
         screen = self.check_keys(vm, [("ctrl-f1", 0x25E), ("ctrl-f2", None)])
         self.assertIn("Shift-F9 Shift-F10 Ctrl-F2..F7 Alt-F1", screen)
+        # A keymap loaded while the program is stopped is the one it reads when it continues.
+        vm.run("kill -STOP $(pidof keytest); loadkeys -C /dev/tty1 /f1.map; kill -CONT $(pidof keytest)")
+        self.check_keys(vm, [("f1", 0x23B)])
         vm.sendkey("ctrl-c")
         wait_gone(vm, "keytest")
         self.check_shift_f3_in_colours(vm)

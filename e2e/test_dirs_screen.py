@@ -114,6 +114,7 @@ class DirsScreenTest(SetupScreenTest):
             self.assertIn("F3  = Go to Dos", screen)
             self.assertIn("Dir  15", screen)
             self.assertEqual(s.pane("#{alternate_on}"), "1")
+            self.assertEqual(s.pane("#{mouse_any_flag}"), "1")
             s.keys("Escape")
             self.close_notice_and_leave(s)
 

@@ -9,6 +9,7 @@ each way out, on a terminal without an alternate screen to hide them.
 
 import os
 import signal
+import subprocess
 
 import harness
 from setupdbt import make_record, write_record
@@ -149,6 +150,20 @@ class RedrawTest(harness.TestCase):
                 s.keys("Escape")
                 self.assertEqual(s.wait_exit(), 0)
                 s.assert_clean()
+
+    def test_terminal_that_wraps_at_once_gets_its_bottom_right_cell(self):
+        # Without the delayed wrap, writing the last cell would scroll the screen: the
+        # corner is put there by inserting the cell before it (ansi: ich; cons25: ich1).
+        for term in ("ansi", "cons25"):
+            if subprocess.run(["infocmp", term], capture_output=True).returncode != 0:
+                continue
+            with self.subTest(term), self.session(term, {}) as s:
+                s.wait_for(MENU_TITLE)
+                screen = s.wait_until(lambda scr: scr.splitlines()[24:25] == ["\u255a" + "\u2550" * 78 + "\u255d"],
+                                      "drew the bottom frame to its corner")
+                self.assertTrue(screen.startswith("\u2554" + "\u2550" * 78 + "\u2557"), screen)
+                s.keys("Escape")
+                self.assertEqual(s.wait_exit(), 0)
 
     def test_every_way_out_gives_back_the_terminals_own_colours(self):
         # The Linux console's terminfo has no alternate screen: what the program

@@ -36,7 +36,7 @@ ROUND_TRIP = [
     ("info_bg", "red", b"\x00\x40", "red"),
     ("info_fg", "dark grey", b"\x00\x08", "dark grey"),
     ("help_bg", "brown", b"\x00\x60", "brown"),
-    ("help_fg", "0x8F00", b"\x00\x8f", "0x8F00"),
+    ("help_fg", "15", b"\x00\x0f", "white"),  # a colour's number, not the word 0x000F
     ("printer_port", "com2", b"\x04\x00", "COM2"),
     ("serial_init", "1200,e,7,2", b"\x9e\x00", "1200,e,7,2"),
     ("def_acct", "shop.db", b"SHOP.DB" + bytes(13), "SHOP.DB"),
@@ -183,24 +183,71 @@ class SetupdbtTest(harness.TestCase):
         self.assertEqual(self.read(), bytes(want) + tail)
 
     def test_refusals_leave_the_file_as_it_was(self):
+        long_dir = "C:\\" + "A" * 70
         cases = [
-            (["screen_bg=light blue"], 2, "screen_bg=light blue: a background is one of the first eight colours"),
-            (["printer_port=COM1", "colour=red"], 2, "colour=red: no setting of that name"),
-            (["printer_port"], 2, "printer_port: not NAME=VALUE"),
-            (["def_acct=HOME.TXT"], 2, "def_acct=HOME.TXT: an account file name"),
-            (["sensor_on_codes=" + " ".join(["X1"] * 15)], 2, "15 codes; at most 14 fit"),
-            (["chk_type=Z", "num_lock_on=perhaps"], 2, "num_lock_on=perhaps: yes, no"),
+            (["screen_bg=light blue"], "screen_bg=light blue: a background colour: black, blue"),
+            (["printer_port=COM1", "colour=red"], "colour=red: no setting of that name"),
+            (["printer_port"], "printer_port: not NAME=VALUE"),
+            (["def_acct=HOME.TXT"], "def_acct=HOME.TXT: an account file name"),
+            (["def_acct=a~b.db"], "def_acct=a~b.db: an account file name"),
+            (["sensor_on_codes=" + " ".join(["X1"] * 15)], "15 codes; at most 14 fit"),
+            (["chk_type=Z", "num_lock_on=perhaps"], "num_lock_on=perhaps: yes or no (y or n, on or off, 1 or 0)"),
+            # Values no screen stores, each refused with the range it takes.
+            (["printer_port=0"], "printer_port=0: LPT1, LPT2, COM1, COM2 or FILE (no printer), or their numbers 1 to 5"),
+            (["printer_port=6"], "their numbers 1 to 5"),
+            (["printer_port=12345"], "their numbers 1 to 5"),
+            (["chk_type=255"], "chk_type=255: a letter A to K (stored as 1 to 11), or none (0)"),
+            (["chk_type=5"], "a letter A to K"),  # the Check Type field reads no type in it
+            (["num_lock_on=2"], "num_lock_on=2: yes or no"),
+            (["serial_init=0x1E3"], "serial_init=0x1E3: BAUD,PARITY,BITS,STOP"),
+            (["screen_bg=0x8000"], "its word 0x0000 to 0x7000"),
+            (["screen_bg=256"], "its number 0 to 7"),
+            (["screen_bg=255"], "its number 0 to 7"),
+            (["screen_bg=dark grey"], "dark grey included"),
+            (["menu_fg=0x000F0"], "its number 0 to 15, or its word 0x0000 to 0x0F00"),
+            (["acct_dir.1=" + "C:" + "X" * 59], "at most 60 characters, the drive form included"),
+            # A long value is shown by its start, control bytes escaped as show escapes them.
+            (["acct_dir.2=" + long_dir], "acct_dir.2=" + long_dir[:40] + "... (73 characters): at most 60"),
+            (["acct_dir.3=C:\\A\x1b[2J\tB"], "acct_dir.3=C:\\A\\x1B[2J\\x09B: only printable ASCII"),
+            (["def_acct=\x1b]0;x\x07.DB"], "def_acct=\\x1B]0;x\\x07.DB: an account file name"),
+            (["screen_bg=raw:0x10000"], "raw: and a number 0 to 0xFFFF"),
         ]
-        for args, status, message in cases:
+        for args, message in cases:
             with self.subTest(args=args):
                 self.write(patterned())
                 before = os.stat(self.path()).st_mtime_ns
                 result = run("set", self.path(), *args)
-                self.assertEqual(result.returncode, status)
+                self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
                 self.assertTrue(result.stderr.startswith("setupdbt: "), result.stderr)
+                self.assertTrue(all(c == "\n" or " " <= c <= "~" for c in result.stderr), result.stderr)
                 self.assertEqual(self.read(), patterned())
                 self.assertEqual(os.stat(self.path()).st_mtime_ns, before)
+
+    def test_get_then_set_gives_back_every_file(self):
+        """Whatever a file holds, what get prints for each setting set takes
+        back to the same bytes: the setting's own form where the screens
+        store it, raw: where they never would."""
+        odd = bytearray(make_record(num_lock_on=7, chk_type=12, printer_port=0, serial_init=0x1E3, def_acct="home.db",
+                                    acct_dir=["C:\\data", " C:\\OLD".ljust(69), "\t\xe9"]))
+        odd[0:2] = b"\x00\x80"             # the blink bit alone
+        odd[1160:1175] = b"\x1b" * 15       # no NUL in a full code string
+        records = [make_record(), make_record(defaults=False), patterned(), bytes(odd)]
+        for number, record in enumerate(records):
+            with self.subTest(record=number):
+                self.write(record)
+                values = {name: run("get", self.path(), name).stdout for name, _, _, _ in ROUND_TRIP}
+                for name, value in values.items():
+                    self.assertTrue(value.endswith("\n") and value[:-1].isprintable() and value.isascii(), value)
+                self.write(bytes(SIZE))
+                result = run("set", self.path(), *(name + "=" + value[:-1] for name, value in values.items()))
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertEqual(self.read(), bytes(record[:1088]) + bytes(70) + bytes(record[1158:1253]) + bytes(511))
+        self.write(bytes(odd))
+        self.assertEqual(run("get", self.path(), "screen_bg").stdout, "raw:0x8000\n")
+        self.assertEqual(run("get", self.path(), "acct_dir.2").stdout, " C:\\OLD\n")
+        self.assertEqual(run("get", self.path(), "acct_dir.1").stdout, "raw:433A5C64617461\n")
+        self.assertEqual(run("get", self.path(), "acct_dir.3").stdout, "raw:09E9\n")
 
     def test_short_file_needs_grow(self):
         self.write(b"\x01\x02\x03")
@@ -230,7 +277,7 @@ class SetupdbtTest(harness.TestCase):
 
     def test_show_json_parses_and_matches_get(self):
         record = bytearray(make_record(def_acct="HOME.DB", chk_type=3, sensor_off_codes=[27, 64],
-                                       acct_dir=["C:\\A \"B\" \\C"]))
+                                       acct_dir=["C:\\A \"B\" \\C".ljust(69)]))
         record[ACCT_DIR + ACCT_SLOT:ACCT_DIR + ACCT_SLOT + 4] = b"\xe9\x01\t\0"  # bytes JSON must escape
         record[8:10] = b"\x01\x81"  # a colour word no name stands for
         self.write(bytes(record))
@@ -244,8 +291,8 @@ class SetupdbtTest(harness.TestCase):
                 self.assertEqual(got.returncode, 0)
                 self.assertEqual(got.stdout, value.encode("latin-1") + b"\n")
         self.assertEqual(settings["acct_dir.1"], 'C:\\A "B" \\C')
-        self.assertEqual(settings["acct_dir.2"], "\u00e9\u0001\t")
-        self.assertEqual(settings["info_bg"], "0x8101")
+        self.assertEqual(settings["acct_dir.2"], "raw:E90109")
+        self.assertEqual(settings["info_bg"], "raw:0x8101")
         self.assertEqual(settings["sensor_off_codes"], "X1B X40")
 
     def test_usage_and_missing_file(self):

@@ -359,6 +359,27 @@ class Terminal:
         wait_until(lambda: read_text(self.after_log).rstrip().endswith("7a"), "saw z after the moves")
         return read_text(self.after_log).splitlines()[count:]
 
+    # ---- what it shows -------------------------------------------------
+    def picture(self, first_row=1, last_row=25):
+        """The window's pixels (xwd) of cell rows first_row..last_row (1-based), one bytes
+        object per pixel row: equal pictures show the same."""
+        data = subprocess.run(["xwd", "-silent", "-id", self.window], capture_output=True, check=True,
+                              env=dict(os.environ, DISPLAY=display().name), timeout=harness.DEFAULT_TIMEOUT).stdout
+        fields = struct.unpack(">25I", data[:100])  # the header, big-endian
+        header_size, height, bytes_per_line, colours = fields[0], fields[5], fields[12], fields[19]
+        start = header_size + colours * 12
+        cell_h = (height - 4) / 25
+        top, bottom = int(2 + (first_row - 1) * cell_h), int(2 + last_row * cell_h)
+        return [data[start + y * bytes_per_line:start + (y + 1) * bytes_per_line] for y in range(top, bottom)]
+
+    def write_to_terminal(self, data):
+        """Bytes written to the program's terminal by another program."""
+        fd = os.open(self._tty(), os.O_WRONLY | os.O_NOCTTY)
+        try:
+            os.write(fd, data)
+        finally:
+            os.close(fd)
+
     # ---- input ----------------------------------------------------------
     def keys(self, *names):
         """Types keys by X key name ("F1", "shift+F1", "alt+h", "Next", "Escape"); the pointer

@@ -81,10 +81,13 @@ TermCaps terminfo_caps() {
     TermCaps c;
     const std::pair<std::string TermCaps::*, const char*> strings[] = {
         {&TermCaps::cup, "cup"},     {&TermCaps::hpa, "hpa"},     {&TermCaps::cuf, "cuf"},
-        {&TermCaps::cub, "cub"},     {&TermCaps::sgr0, "sgr0"},   {&TermCaps::bold, "bold"},
+        {&TermCaps::cub, "cub"},     {&TermCaps::home, "home"},   {&TermCaps::sgr0, "sgr0"},
+        {&TermCaps::bold, "bold"},
         {&TermCaps::blink, "blink"}, {&TermCaps::rev, "rev"},     {&TermCaps::smul, "smul"},
         {&TermCaps::setaf, "setaf"}, {&TermCaps::setab, "setab"}, {&TermCaps::ech, "ech"},
         {&TermCaps::smacs, "smacs"}, {&TermCaps::rmacs, "rmacs"}, {&TermCaps::acsc, "acsc"},
+        {&TermCaps::ich1, "ich1"},   {&TermCaps::ich, "ich"},     {&TermCaps::smir, "smir"},
+        {&TermCaps::rmir, "rmir"},
     };
     for (const auto& [field, name] : strings) c.*field = terminfo_string(name);
     c.bce = flag_cap("bce");
@@ -233,7 +236,16 @@ struct FrameWriter::Span {
     int row, first, last;
 };
 
+std::string FrameWriter::park() {
+    if (caps_.home.empty() || (row_ == 0 && col_ == 0)) return move_to(0, 0);
+    row_ = col_ = 0;
+    return caps_.home;
+}
+
 std::string FrameWriter::update(const std::uint16_t* now, std::uint16_t* shown, bool all) {
+    // Another program may have written since the last frame: the first move is absolute.
+    row_ = col_ = -1;
+    undrawn_ = -1;
     std::vector<Span> spans;
     for (int r = 0; r < screen_rows; ++r) {
         for (int c = 0; c < screen_cols; ++c) {
@@ -262,8 +274,30 @@ std::string FrameWriter::update(const std::uint16_t* now, std::uint16_t* shown, 
         draw_span(out, now, spans[pick]);
     }
     for (const Span& sp : spans)
-        for (int c = sp.first; c <= sp.last; ++c) shown[sp.row * screen_cols + c] = now[sp.row * screen_cols + c];
+        for (int i = sp.row * screen_cols + sp.first; i <= sp.row * screen_cols + sp.last; ++i)
+            if (i != undrawn_) shown[i] = now[i];
     return out;
+}
+
+bool FrameWriter::can_insert() const {
+    return !caps_.ich1.empty() || !caps_.ich.empty() || (!caps_.smir.empty() && !caps_.rmir.empty());
+}
+
+// The last cell written one to the left, then the cell before it inserted in
+// front of it, which pushes it into the last column without a wrap.
+void FrameWriter::draw_last_cell(std::string& out, const std::uint16_t* now, int row, int col) {
+    const int i = row * screen_cols + col;
+    out += move_to(row, col - 1);
+    set_state(out, style_at(now, i));
+    put_glyph(out, now[i]);
+    col_ = col;
+    out += move_to(row, col - 1);
+    set_state(out, style_at(now, i - 1));
+    const bool insert_mode = caps_.ich1.empty() && caps_.ich.empty();
+    out += !caps_.ich1.empty() ? caps_.ich1 : !caps_.ich.empty() ? cap(caps_.ich, 1) : caps_.smir;
+    put_glyph(out, now[i - 1]);
+    if (insert_mode) out += caps_.rmir;
+    col_ = col;
 }
 
 FrameWriter::State FrameWriter::style_at(const std::uint16_t* now, int i) const {
@@ -274,8 +308,11 @@ void FrameWriter::draw_span(std::string& out, const std::uint16_t* now, const Sp
     const int r = span.row;
     for (int c = span.first; c <= span.last;) {
         const int i = r * screen_cols + c;
-        // A terminal that scrolls when its last cell is written keeps that cell as it was.
+        // A terminal that scrolls as soon as its last cell is written gets that cell by
+        // insertion; one that cannot insert keeps it as it was, and it stays to be drawn.
         if (caps_.am && !caps_.xenl && r == lines_ - 1 && c == cols_ - 1) {
+            if (c > 0 && can_insert()) draw_last_cell(out, now, r, c);
+            else undrawn_ = i;
             ++c;
             continue;
         }

@@ -18,11 +18,13 @@ namespace platform {
 // terminal lacks the capability).
 struct TermCaps {
     std::string cup, hpa, cuf, cub;          // cursor addressing (cup is required)
+    std::string home;                        // to the top left, shorter than cup there
     std::string sgr0, bold, blink, rev, smul;
     std::string setaf, setab;
     std::string ech;                         // erase characters, cursor unmoved
     bool bce = false;                        // erased cells take the current background
     bool am = true, xenl = true;             // wrap at the margin; the glitch that delays it
+    std::string ich1, ich, smir, rmir;       // insert a character: how a non-delaying terminal fills its last cell
     std::string smacs, rmacs, acsc;          // line drawing where the locale has no Unicode
 };
 
@@ -51,6 +53,11 @@ public:
     std::string update(const std::uint16_t* now, std::uint16_t* shown, bool all);
     // The bytes that put the cursor on (row, col), counted from 0; "" when it stands there.
     std::string move_to(int row, int col);
+    // The bytes that put a hidden cursor where output from another program
+    // does the least harm: the top left, where a line neither wraps nor
+    // scrolls the screen. Whatever that output does, the next frame starts
+    // with an absolute move.
+    std::string park();
     // True while the terminal's attributes are not its defaults.
     bool attributes_set() const;
 
@@ -66,6 +73,8 @@ private:
     State state_of(const CellStyle& s) const;
     State style_at(const std::uint16_t* now, int i) const;
     void draw_span(std::string& out, const std::uint16_t* now, const Span& span);
+    bool can_insert() const;
+    void draw_last_cell(std::string& out, const std::uint16_t* now, int row, int col);
     bool blank(std::uint16_t v) const;
     bool erasable(const State& s) const;
     void set_state(std::string& out, const State& s);
@@ -84,6 +93,7 @@ private:
     State state_;
     int line_drawing_ = -1;  // -1 unknown, 0 off, 1 on
     int row_ = -1, col_ = -1;  // -1: unknown
+    int undrawn_ = -1;         // a cell of this frame the terminal could not show, or -1
 };
 
 }  // namespace platform

@@ -220,6 +220,7 @@ long Pc::dos_read(int handle, void* buffer, std::size_t count) {
 
 long Pc::dos_write(int handle, const void* buffer, std::size_t count) {
     const off_t start = ::lseek(handle, 0, SEEK_CUR);
+    if (::isatty(handle)) wrote_to_terminal(handle);  // even a part written shows
     return guarded(FileCall::write, [&]() -> long {
         // A retry writes the whole buffer again from the same place.
         if (start >= 0) ::lseek(handle, start, SEEK_SET);

@@ -170,6 +170,9 @@ public:
 protected:
     // A fault to inject into this call, as an errno, or 0 for none.
     virtual int injected_fault(FileCall) { return 0; }
+    // Bytes went to a terminal through the file services (a printer mapped
+    // to one): the terminal backend repaints when it was its own.
+    virtual void wrote_to_terminal(int) {}
     // Runs the mouse handler for an event, as the driver would.
     void mouse_event(MouseState state, std::uint16_t event_bits);
 

@@ -14,6 +14,12 @@
 // request with its own type, the Alt mode goes to the terminal outside
 // through screen's pass-through string, and the mouse stays off where screen
 // would hold a lone Esc back (see holds_lone_esc_with_mouse).
+// The terminal is shared with whatever else writes to it: on every return
+// (start, after the shell, after a stop) the size and the console keymap are
+// read afresh and the character set is put back to ASCII before drawing; a
+// hidden cursor waits at the top left between frames; Ctrl-L (which no
+// screen uses) draws everything again, and so does output of the program's
+// own that went to its terminal (a printer mapped to it).
 #define NCURSES_WIDECHAR 1
 #include "platform/terminal.h"
 
@@ -32,6 +38,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,6 +68,7 @@ constexpr char identity_request[] = "\x1B[>c";
 constexpr char screen_alt_escape_on[] = "\x1BP\x1B[?1036s\x1B[?1036h\x1B\\";
 constexpr char screen_alt_escape_off[] = "\x1BP\x1B[?1036r\x1B\\";
 constexpr char small_notice[] = "Please make this terminal at least 80 x 25.";
+constexpr unsigned char redraw_key = 0x0C;  // Ctrl-L
 
 // What the signal handlers need, prepared before they are installed.
 int tty_in = -1;
@@ -72,6 +80,9 @@ std::size_t leave_length = 0;
 // The input modes: keypad transmit and, on xterm-like terminals, Alt as Esc.
 char modes_on[64], modes_off[64];
 std::size_t modes_on_length = 0, modes_off_length = 0;
+// ASCII into G0 and G0 in use, then the terminal's own enacs: a shell or a
+// stray write may have left line drawing selected, which sgr0 does not undo.
+std::string charset_reset;
 volatile std::sig_atomic_t program_mode = 0;  // alternate screen, raw input
 volatile std::sig_atomic_t mouse_reporting = 0;
 volatile std::sig_atomic_t inside_gnu_screen = 0;
@@ -301,8 +312,39 @@ private:
         write_all(tty_out, modes_on, modes_on_length);
         if (inside_gnu_screen) write_all(tty_out, screen_alt_escape_on, sizeof screen_alt_escape_on - 1);
         if (mouse_reporting) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
-        full_ = true;
+        came_back();
+    }
+
+    // Whatever ran meanwhile may have changed the terminal's size, its
+    // character set and the console's keymap (loadkeys), and did not tell us.
+    void came_back() {
+        write_all(tty_out, charset_reset.data(), charset_reset.size());
+        take_resize();
+        if (auto keymap = read_console_keymap(tty_in)) console_keys_read = console_keys(*keymap);
+        small_ = false;
         cursor_mode_ = -1;
+    }
+
+    // Ctrl-L, or output of the program's own on its terminal: everything drawn
+    // again on a terminal put back to plain attributes and ASCII.
+    void redraw() {
+        redraw_wanted_ = false;
+        const std::string sgr0 = terminfo_string("sgr0");
+        write_all(tty_out, sgr0.data(), sgr0.size());
+        write_all(tty_out, charset_reset.data(), charset_reset.size());
+        if (mouse_reporting) write_all(tty_out, mouse_on_bytes, sizeof mouse_on_bytes - 1);
+        full_ = true;
+        small_ = false;
+        cursor_mode_ = -1;
+    }
+
+    // Ours is the same device, or the controlling terminal that /dev/tty names.
+    void wrote_to_terminal(int handle) override {
+        struct stat written {}, own {};
+        const bool same_device =
+            ::fstat(handle, &written) == 0 && ::fstat(tty_out, &own) == 0 && written.st_rdev == own.st_rdev;
+        const pid_t session = ::tcgetsid(handle);
+        if (same_device || (session != -1 && session == ::tcgetsid(tty_out))) redraw_wanted_ = true;
     }
 
     void take_resize() {
@@ -350,6 +392,7 @@ private:
         }
         if (!active_) enter();
         if (resize_seen) take_resize();
+        if (redraw_wanted_) redraw();
         int rows, cols;
         getmaxyx(stdscr, rows, cols);
         if (rows < screen_rows || cols < screen_cols) {
@@ -378,6 +421,7 @@ private:
         std::string out = writer_.update(video_.data(), shadow_.data(), full_);
         full_ = false;
         if (want != 0) out += writer_.move_to(cursor_row(), cursor_col());
+        else if (!out.empty()) out += writer_.park();
         write_all(tty_out, out.data(), out.size());
         if (want != 0) set_cursor_mode(want);
         tell_curses_attributes_set();
@@ -410,8 +454,10 @@ private:
                 terminal_lost();
             }
         }
-        decode();
+        // The size first: keys that come with a shrink meet the notice.
         if (repaint_wanted || resize_seen) draw();
+        decode();
+        if (redraw_wanted_) draw();
     }
 
     // Waits for input, or for the end of the Esc wait when half a sequence is in.
@@ -432,13 +478,20 @@ private:
             if (e.is_identity) {
                 take_identity(e.identity);
             } else if (!e.is_mouse) {
-                keys_.push_back(e.key);
-            } else if (mouse_reporting) {
+                if (e.key.ch == redraw_key) redraw_wanted_ = true;
+                else if (!small_ || leaves(e.key)) keys_.push_back(e.key);
+            } else if (mouse_reporting && !small_) {
                 std::uint16_t bits = 0;
                 MouseState s = apply_mouse(mouse_, e.mouse, bits);
                 mouse_event(s, bits);
             }
         }
+    }
+
+    // While the size notice hides the screens, only the keys that leave act:
+    // Ctrl-C, Esc and ALT-X. Anything else would change what no one sees.
+    static bool leaves(KeyPair k) {
+        return (k.ch == 3 || k.ch == 27) || (k.ch == 0 && k.scan == 0x2D);
     }
 
     // The terminal said who it is. GNU screen does not pass the Alt mode on
@@ -492,6 +545,7 @@ private:
     std::deque<KeyPair> keys_;
     bool identity_pending_ = false;
     bool mouse_refused_ = false;
+    bool redraw_wanted_ = false;
 };
 
 void restore_at_exit() {
@@ -580,6 +634,10 @@ std::unique_ptr<Pc> start_terminal(std::string& error) {
     }
     append(modes_off, modes_off_length, terminfo_string("rmkx"));
     write_all(tty_out, modes_on, modes_on_length);
+    // Only a terminal that speaks CSI knows ISO 2022 designations; another would print them.
+    charset_reset.clear();
+    if (terminfo_string("cup").rfind("\x1B[", 0) == 0) charset_reset = "\x1B(B" + terminfo_string("enacs") + "\x0F";
+    write_all(tty_out, charset_reset.data(), charset_reset.size());
     const bool mouse = has_cap("kmous") && family != TermFamily::linux_console;
 
     auto machine = std::make_unique<TerminalPc>(screen, family, utf8, mode, mouse);

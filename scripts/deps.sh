@@ -11,6 +11,10 @@ apt_update() { [ -n "$updated" ] || apt-get update -qq; updated=1; }
 # xvfb, xterm, rxvt-unicode, screen and xdotool: the tests in real terminal emulators.
 packages=(cmake ninja-build g++ tmux python3 libgtest-dev libncurses-dev libbenchmark-dev
           xvfb xterm rxvt-unicode screen xdotool)
+# dpkg-dev, lintian, mandoc and man-db: making the Debian package and checking it and its pages.
+packages+=(dpkg-dev lintian mandoc man-db)
+# xwd (x11-apps): a real terminal's picture, for tests that compare what it shows.
+packages+=(x11-apps)
 if [ "${1:-}" = bench ]; then
   packages+=(whiptail)
 fi

@@ -4,6 +4,7 @@
 #include "setup/account.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/pc.h"
@@ -13,13 +14,23 @@
 #include "setup/screens.h"
 #include "setup/settings.h"
 
+bool is_account_name(const std::string& dos_name) {
+    const std::size_t dot = dos_name.find('.');
+    if (dot == std::string::npos || dot < 1 || dot > 8 || dos_name.substr(dot) != ".DB") return false;
+    return std::all_of(dos_name.begin(), dos_name.begin() + static_cast<std::ptrdiff_t>(dot), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return std::isdigit(u) || std::isupper(u) || (c != '\0' && std::strchr("!#$%&'()-@^_`{}", c) != nullptr);
+    });
+}
+
 std::vector<std::string> find_accounts() {
     // Find-first / find-next gives DOS names, upper case and in name order;
-    // names beyond the table are not kept anywhere.
+    // names beyond the table are not kept anywhere. A name the list cannot
+    // show takes no place in the table.
     std::vector<std::string> accounts;
     for (const auto& found : platform::pc().dos_find(".", "*.db")) {
         if (static_cast<int>(accounts.size()) == max_accounts) break;
-        accounts.push_back(found.dos_name);
+        if (is_account_name(found.dos_name)) accounts.push_back(found.dos_name);
     }
     return accounts;
 }

@@ -1,9 +1,12 @@
 // The Num Lock screen: whether the main program switches Num Lock on in a
 // numeric-only field. A warning box, one yes/no question that always starts
 // from "N", and the record saved at once, whatever key ended the question.
+#include <cstdint>
+
 #include "screen/boxes.h"
 #include "screen/field.h"
 #include "screen/screen.h"
+#include "setup/numlock.h"
 #include "setup/screens.h"
 #include "setup/settings.h"
 
@@ -25,6 +28,8 @@ void num_lock_screen() {
                menu_fg, answer, show_value | force_upper, 1, 1, 1);
 
     // Esc does not cancel: the answer counts however the field was left.
-    settings.num_lock_on = answer[0] == 'Y' ? 1 : 0;
+    settings.num_lock_on = static_cast<std::uint8_t>(num_lock_of(answer));
     save_settings();
 }
+
+int num_lock_of(const char* answer) { return answer[0] == 'Y' ? 1 : 0; }

@@ -1,9 +1,12 @@
 // Settings by name as text. One table names every setting with the kind of
-// value it holds and its offset in the record; each kind has one writer and
-// one reader. A number (decimal or 0x hex) is taken by every field that
-// holds one and stored as it stands, so whatever a record holds can be
-// written out and read back; the names and forms are checked as the screens
-// would allow them, and stored as the screens store them.
+// value it holds and its place in the record; each kind has one writer and
+// one reader. The readers take a value through the rules of the screen that
+// edits the field (the field's capitals, the drive form of a directory, the
+// cheque type letter, the code answers, the items of the serial lists, the
+// Num Lock answer), so the same input gives the same bytes, and they refuse
+// anything no screen would store. "raw:" stores a value as it stands; the
+// writer falls back on that form wherever the named one would not read back
+// to the record's very bytes, so every record reads back to itself.
 #include "setup/setting_text.h"
 
 #include <algorithm>
@@ -11,10 +14,14 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "screen/field.h"
+#include "setup/account.h"
 #include "setup/checks.h"
 #include "setup/dirs.h"
+#include "setup/numlock.h"
+#include "setup/printer.h"
 
 const char* const colour_names[16] = {
     "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
@@ -31,11 +38,34 @@ struct Setting {
     std::string name;
     Kind kind;
     std::size_t offset;
+    std::size_t width;  // bytes in the record
 };
+
+constexpr std::size_t account_size = sizeof SettingsRecord::def_acct;
+constexpr std::size_t codes_size = sizeof SettingsRecord::sensor_off_codes;
+
+std::size_t width_of(Kind kind) {
+    switch (kind) {
+    case Kind::account: return account_size;
+    case Kind::directory: return dir_slot_size;
+    case Kind::codes: return codes_size;
+    case Kind::num_lock: return 1;
+    default: return 2;
+    }
+}
 
 const std::vector<Setting>& table() {
     static const std::vector<Setting> settings_table = [] {
-        std::vector<Setting> t = {
+        struct Named {
+            const char* name;
+            Kind kind;
+            std::size_t offset;
+        };
+        auto add = [](std::vector<Setting>& t, std::initializer_list<Named> fields) {
+            for (const Named& f : fields) t.push_back({f.name, f.kind, f.offset, width_of(f.kind)});
+        };
+        std::vector<Setting> t;
+        add(t, {
             {"screen_bg", Kind::background, offsetof(SettingsRecord, screen_bg)},
             {"screen_fg", Kind::foreground, offsetof(SettingsRecord, screen_fg)},
             {"menu_bg", Kind::background, offsetof(SettingsRecord, menu_bg)},
@@ -47,11 +77,12 @@ const std::vector<Setting>& table() {
             {"printer_port", Kind::port, offsetof(SettingsRecord, printer_port)},
             {"serial_init", Kind::serial, offsetof(SettingsRecord, serial_init)},
             {"def_acct", Kind::account, offsetof(SettingsRecord, def_acct)},
-        };
+        });
         for (int i = 0; i < dir_slots; ++i)
             t.push_back({"acct_dir." + std::to_string(i + 1), Kind::directory,
-                         offsetof(SettingsRecord, acct_dir) + static_cast<std::size_t>(i * dir_slot_size)});
-        t.insert(t.end(), {
+                         offsetof(SettingsRecord, acct_dir) + static_cast<std::size_t>(i * dir_slot_size),
+                         dir_slot_size});
+        add(t, {
             {"chk_type", Kind::check_type, offsetof(SettingsRecord, chk_type)},
             {"sensor_off_codes", Kind::codes, offsetof(SettingsRecord, sensor_off_codes)},
             {"sensor_on_codes", Kind::codes, offsetof(SettingsRecord, sensor_on_codes)},
@@ -72,8 +103,13 @@ const Setting* find(std::string_view name) {
     return nullptr;
 }
 
-constexpr std::size_t account_size = sizeof SettingsRecord::def_acct;
-constexpr std::size_t codes_size = sizeof SettingsRecord::sensor_off_codes;
+unsigned char* bytes_of(SettingsRecord& record, const Setting& s) {
+    return reinterpret_cast<unsigned char*>(&record) + s.offset;
+}
+const unsigned char* bytes_of(const SettingsRecord& record, const Setting& s) {
+    return reinterpret_cast<const unsigned char*>(&record) + s.offset;
+}
+
 const char* const port_names[5] = {"LPT1", "LPT2", "COM1", "COM2", "FILE"};
 
 // ---- small readers ----------------------------------------------------------
@@ -90,6 +126,16 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// As a field with force_upper takes the characters.
+std::string field_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(field_char(static_cast<unsigned char>(c), force_upper));
+    return out;
+}
+
+// The value means "nothing here": empty, or the word none.
+bool clearing(std::string_view value) { return value.empty() || lower(value) == "none"; }
+
 // Decimal, or hexadecimal after 0x; nothing when it is not one or exceeds `max`.
 std::optional<unsigned> number(std::string_view text, unsigned max) {
     int base = 10;
@@ -100,10 +146,8 @@ std::optional<unsigned> number(std::string_view text, unsigned max) {
     if (text.empty()) return std::nullopt;
     unsigned long value = 0;
     for (char c : text) {
-        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : base == 16 && std::isxdigit(static_cast<unsigned char>(c))
-                        ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                        : -1;
+        const unsigned char u = static_cast<unsigned char>(c);
+        const int d = std::isdigit(u) ? c - '0' : base == 16 && std::isxdigit(u) ? std::tolower(u) - 'a' + 10 : -1;
         if (d < 0) return std::nullopt;
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
         if (value > max) return std::nullopt;
@@ -111,8 +155,29 @@ std::optional<unsigned> number(std::string_view text, unsigned max) {
     return static_cast<unsigned>(value);
 }
 
-// A colour name with case, blanks and hyphens ignored: its number 0-15.
-std::optional<unsigned> colour(std::string_view text) {
+std::string hex(unsigned value, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%0*X", digits, value);
+    return buf;
+}
+
+std::uint16_t word_at(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+
+void put_word(unsigned char* at, unsigned value) {
+    at[0] = static_cast<unsigned char>(value);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+// Text of at most `size` bytes up to its NUL.
+std::string text_at(const unsigned char* at, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(at), ::strnlen(reinterpret_cast<const char*>(at), size));
+}
+
+// ---- colours ------------------------------------------------------------------
+// A colour word holds the colour's number at `shift`: 12 for a background
+// (0-7), 8 for a foreground (0-15).
+
+std::optional<unsigned> colour_by_name(std::string_view text) {
     std::string squeezed;
     for (char c : lower(text))
         if (c != ' ' && c != '-') squeezed += c;
@@ -125,63 +190,150 @@ std::optional<unsigned> colour(std::string_view text) {
     return std::nullopt;
 }
 
-std::string hex(unsigned value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%0*X", digits, value);
-    return buf;
+// By name, by its number 0-15, or as its word: the colour's number.
+std::optional<unsigned> colour_number(std::string_view text, int shift) {
+    if (auto n = colour_by_name(text)) return n;
+    const auto value = number(text, 0xFFFF);
+    if (!value) return std::nullopt;
+    if (*value < 16) return *value;
+    if ((*value & ~(0xFu << shift)) == 0) return *value >> shift;
+    return std::nullopt;
 }
 
-// Text of at most `size` bytes up to its NUL.
-std::string text_at(const unsigned char* at, std::size_t size) {
-    return std::string(reinterpret_cast<const char*>(at), ::strnlen(reinterpret_cast<const char*>(at), size));
+std::optional<std::string> colour_text(unsigned word, int shift, unsigned colours) {
+    const unsigned n = word >> shift;
+    if (n >= colours || word != n << shift) return std::nullopt;
+    return colour_names[n];
 }
 
-// ---- the fields --------------------------------------------------------------
-
-std::uint16_t word_at(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
-
-void put_word(unsigned char* at, unsigned value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
+std::string set_colour(unsigned char* at, std::string_view value, int shift, unsigned colours) {
+    const auto n = colour_number(value, shift);
+    if (!n || *n >= colours) {
+        if (colours == 8)
+            return "a background colour: black, blue, green, cyan, red, magenta, brown or light grey, its number 0 "
+                   "to 7, or its word 0x0000 to 0x7000 (a bright colour, dark grey included, would blink)";
+        return "a colour: black, blue, green, cyan, red, magenta, brown, light grey, dark grey, light blue, light "
+               "green, light cyan, light red, light magenta, yellow or white, its number 0 to 15, or its word 0x0000 "
+               "to 0x0F00";
+    }
+    put_word(at, *n << shift);
+    return {};
 }
 
-std::string serial_text(unsigned value) {
-    const unsigned parity = value >> 3 & 3;
-    // Only what the Printer screen can make has a written form.
-    if (value > 0xFF || !(value & 2) || parity == 2) return hex(value, 2);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d,%c,%d,%d", serial_bauds[value >> 5], "no?e"[parity], (value & 1) ? 8 : 7,
-                  (value & 4) ? 2 : 1);
-    return buf;
+// ---- the serial line, by the Printer screen's four lists ----------------------
+
+// The lists in the order the parts are written: baud, parity, bits, stop.
+constexpr int written_order[4] = {0, 3, 1, 2};
+
+// The first word of item `i` (0-based), in lower case: " 9600 " 9600, "  No Parity  " no.
+std::string item_word(const SerialList& list, int i) {
+    const char* item = list.items;
+    for (; i > 0; --i) item += std::strlen(item) + 1;
+    std::string_view text = trim(item);
+    return lower(text.substr(0, text.find(' ')));
 }
 
-// BAUD,PARITY,BITS,STOP as the Printer screen offers them, as the parameter byte.
-std::optional<unsigned> serial_value(std::string_view text) {
+// Every bit an item of the list can set.
+unsigned list_mask(const SerialList& list) {
+    unsigned mask = 0;
+    for (int i = 0; i < list.count; ++i) mask |= list.bits[i];
+    return mask;
+}
+
+// The item of the list whose bits the byte holds, or -1.
+int item_of(const SerialList& list, unsigned value) {
+    for (int i = 0; i < list.count; ++i)
+        if ((value & list_mask(list)) == list.bits[i]) return i;
+    return -1;
+}
+
+// A byte the Printer screen can make: each list gave one of its items, or
+// nothing when it was left by Esc.
+bool serial_byte_made(unsigned value) {
+    if (value > 0xFF) return false;
+    for (const SerialList& list : serial_lists)
+        if ((value & list_mask(list)) != 0 && item_of(list, value) < 0) return false;
+    return true;
+}
+
+// BAUD,PARITY,BITS,STOP: a number is written in full, a word by its first letter.
+std::optional<std::string> serial_text(unsigned value) {
+    if (!serial_byte_made(value)) return std::nullopt;
+    std::string text;
+    for (int l : written_order) {
+        const int i = item_of(serial_lists[l], value);
+        if (i < 0) return hex(value, 2);  // a list left by Esc: no word for it
+        const std::string word = item_word(serial_lists[l], i);
+        text += (text.empty() ? "" : ",") + (std::isdigit(static_cast<unsigned char>(word[0])) ? word : word.substr(0, 1));
+    }
+    return text;
+}
+
+std::string set_serial(SettingsRecord& record, std::string_view value) {
+    static constexpr const char* refusal =
+        "BAUD,PARITY,BITS,STOP as the Printer screen offers them, for example 9600,n,8,1 (baud 110 to 9600; "
+        "parity n, e or o; 7 or 8 bits; 1 or 2 stop bits), or the parameter byte 0x00 to 0xFF as that screen "
+        "makes it (parity bits 4-3 not 10, word length bits 1-0 not 01)";
+    if (value.find(',') == std::string_view::npos) {
+        const auto n = number(value, 0xFFFF);
+        if (!n || !serial_byte_made(*n)) return refusal;
+        record.serial_init = static_cast<std::uint16_t>(*n);
+        return {};
+    }
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (std::size_t comma; (comma = text.find(',', start)) != std::string_view::npos; start = comma + 1)
-        parts.push_back(lower(trim(text.substr(start, comma - start))));
-    parts.push_back(lower(trim(text.substr(start))));
-    if (parts.size() != 4) return std::nullopt;
-    unsigned value = 0;
-    int baud = -1;
-    for (int i = 0; i < 8; ++i)
-        if (parts[0] == std::to_string(serial_bauds[i])) baud = i;
-    if (baud < 0) return std::nullopt;
-    value |= static_cast<unsigned>(baud) << 5;
-    if (parts[1] == "e" || parts[1] == "even") value |= 0x18;
-    else if (parts[1] == "o" || parts[1] == "odd") value |= 0x08;
-    else if (parts[1] != "n" && parts[1] != "none") return std::nullopt;
-    if (parts[2] == "8") value |= 0x03;
-    else if (parts[2] == "7") value |= 0x02;
-    else return std::nullopt;
-    if (parts[3] == "2") value |= 0x04;
-    else if (parts[3] != "1") return std::nullopt;
-    return value;
+    for (std::size_t comma; (comma = value.find(',', start)) != std::string_view::npos; start = comma + 1)
+        parts.push_back(lower(trim(value.substr(start, comma - start))));
+    parts.push_back(lower(trim(value.substr(start))));
+    if (parts.size() != 4) return refusal;
+    SettingsRecord made = record;
+    made.serial_init = 0;
+    for (int p = 0; p < 4; ++p) {
+        const SerialList& list = serial_lists[written_order[p]];
+        int chosen = -1;
+        for (int i = 0; i < list.count; ++i) {
+            const std::string word = item_word(list, i);
+            if (parts[p] == word || (std::isalpha(static_cast<unsigned char>(word[0])) && parts[p] == word.substr(0, 1)))
+                chosen = i;
+        }
+        if (chosen < 0) return refusal;
+        apply_serial_choice(made, list, chosen + 1);
+    }
+    record.serial_init = made.serial_init;
+    return {};
 }
 
-bool dos_name_char(unsigned char c) {
-    return std::isalnum(c) || std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+// ---- text fields --------------------------------------------------------------
+
+std::string set_account(unsigned char* at, std::string_view value) {
+    std::string name;
+    if (!clearing(value)) {
+        for (char c : value) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!is_account_name(name))
+            return "an account file name: 1 to 8 letters, digits or !#$%&'()-@^_`{} and .DB, or none";
+    }
+    std::memset(at, 0, account_size);
+    std::memcpy(at, name.data(), name.size());
+    return {};
+}
+
+std::string set_directory(unsigned char* at, std::string_view value) {
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    constexpr const char* too_long = "at most 60 characters, the drive form included (C:ACCOUNT becomes C:\\ACCOUNT)";
+    if (value.size() > static_cast<std::size_t>(dir_field_width)) return too_long;
+    // A slot of zero bytes, as a new file has it, is empty already.
+    if (value.empty() && std::all_of(at, at + dir_slot_size, [](unsigned char c) { return c == 0; })) return {};
+    char slot[dir_slot_size] = {};
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters, as the screen's field takes them";
+        slot[i] = static_cast<char>(field_char(c, force_upper));
+    }
+    complete_drive_form(slot);
+    if (std::strlen(slot) > static_cast<std::size_t>(dir_field_width)) return too_long;
+    commit_slot(slot);
+    std::memcpy(at, slot, sizeof slot);
+    return {};
 }
 
 std::string codes_text(const unsigned char* at) {
@@ -197,8 +349,7 @@ std::string codes_text(const unsigned char* at) {
 // One answer in the Check Printing screen's forms: A and a character, D and a
 // decimal number, X and a hexadecimal one, as the screen reads them.
 std::string answer_bytes(const std::string& typed, std::string& why) {
-    std::string token = typed;
-    for (char& c : token) c = static_cast<char>(field_char(static_cast<unsigned char>(c), force_upper));
+    const std::string token = field_upper(typed);
     // An optional sign and digits up to the end of the token.
     auto number_follows = [&](bool hex_digits) {
         std::size_t at = 1;
@@ -217,85 +368,148 @@ std::string answer_bytes(const std::string& typed, std::string& why) {
     else if (token[0] == 'D') ok = token.size() <= 4 && number_follows(false);
     else if (token[0] == 'X') ok = token.size() <= 3 && number_follows(true);
     if (!ok) {
-        why = typed + " is not a code: A and a character, D and a decimal number, or X and a hexadecimal one";
+        why = shown_text(typed) + " is not a code: A and a character, D and a decimal number, or X and a hexadecimal one";
         return {};
     }
-    token.resize(4, ' ');  // the answer field is four characters wide
-    std::string bytes = answer_codes(token.c_str());
-    if (bytes.empty()) why = typed + " gives the code 0, which a code string cannot hold";
+    std::string answer = token;
+    answer.resize(4, ' ');  // the answer field is four characters wide
+    std::string bytes = answer_codes(answer.c_str());
+    if (bytes.empty()) why = shown_text(typed) + " gives the code 0, which a code string cannot hold";
     return bytes;
 }
 
 std::string set_codes(unsigned char* at, std::string_view value) {
-    if (lower(value) == "none" || value.empty()) {
-        std::memset(at, 0, codes_size);
-        return {};
-    }
     std::string codes;
-    for (std::size_t start = 0; start < value.size();) {
-        const std::size_t end = std::min(value.find_first_of(" \t", start), value.size());
-        if (end > start) {
-            std::string why;
-            codes += answer_bytes(std::string(value.substr(start, end - start)), why);
-            if (!why.empty()) return why;
+    if (!clearing(value)) {
+        for (std::size_t start = 0; start < value.size();) {
+            const std::size_t end = std::min(value.find_first_of(" \t", start), value.size());
+            if (end > start) {
+                std::string why;
+                codes += answer_bytes(std::string(value.substr(start, end - start)), why);
+                if (!why.empty()) return why;
+            }
+            start = end + 1;
         }
-        start = end + 1;
+        if (codes.size() > max_escape_codes)
+            return std::to_string(codes.size()) + " codes; at most " + std::to_string(max_escape_codes) + " fit";
     }
-    if (codes.size() > max_escape_codes)
-        return std::to_string(codes.size()) + " codes; at most " + std::to_string(max_escape_codes) + " fit";
     std::memset(at, 0, codes_size);
     std::memcpy(at, codes.data(), codes.size());
     return {};
 }
 
-std::string set_account(unsigned char* at, std::string_view value) {
-    std::string name;
-    for (char c : value) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const std::size_t dot = name.find('.');
-    const bool ok = name.empty() ||
-                    (dot != std::string::npos && dot >= 1 && dot <= 8 && name.substr(dot) == ".DB" &&
-                     std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot),
-                                 [](char c) { return dos_name_char(static_cast<unsigned char>(c)); }));
-    if (!ok) return "an account file name of 1 to 8 letters, digits or !#$%&'()-@^_`{}~ and .DB";
-    std::memset(at, 0, account_size);
-    std::memcpy(at, name.data(), name.size());
-    return {};
-}
+// ---- every kind ----------------------------------------------------------------
 
-std::string set_directory(unsigned char* at, std::string_view value) {
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-    // The screen's field takes 60 characters, but a slot holds 69 once
-    // completed, and the main program reads them all.
-    constexpr std::size_t most = dir_slot_size - 1;
-    if (value.size() > most) return "at most " + std::to_string(most) + " characters, the drive form included";
-    if (!value.empty() && value.front() == ' ') return "begins with a blank: the slot would count as empty";
-    char slot[dir_slot_size] = {};
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(value[i]);
-        if (c < 0x20 || c > 0x7E) return "only printable ASCII characters";
-        slot[i] = static_cast<char>(field_char(c, force_upper));  // as the screen's field takes it
+// The setting's own form of what the record holds; nothing where it has none.
+std::optional<std::string> written(const SettingsRecord& record, const Setting& s) {
+    const unsigned char* at = bytes_of(record, s);
+    const unsigned word = word_at(at);
+    switch (s.kind) {
+    case Kind::background: return colour_text(word, 12, 8);
+    case Kind::foreground: return colour_text(word, 8, 16);
+    case Kind::port: return word >= 1 && word <= 5 ? std::optional<std::string>(port_names[word - 1]) : std::nullopt;
+    case Kind::serial: return serial_text(word);
+    case Kind::account: return text_at(at, account_size);
+    case Kind::directory: {
+        std::string text = text_at(at, dir_slot_size - 1);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
     }
-    const std::string typed = slot;
-    complete_drive_form(slot);
-    // A full slot loses its last character to the completion.
-    if (typed != slot && std::strlen(slot) == typed.size())
-        return "at most " + std::to_string(most) + " characters, the drive form included";
-    commit_slot(slot);
-    std::memcpy(at, slot, sizeof slot);
+    case Kind::check_type:
+        if (word == 0) return "none";
+        if (word <= 11) return std::string(1, static_cast<char>('A' + word - 1));
+        return std::nullopt;
+    case Kind::codes: return codes_text(at);
+    case Kind::num_lock:
+        if (*at > 1) return std::nullopt;
+        return *at == 1 ? "yes" : "no";
+    }
+    return std::nullopt;
+}
+
+// Stores a value in the setting's own form, as its screen would.
+std::string store(SettingsRecord& record, const Setting& s, std::string_view value) {
+    unsigned char* at = bytes_of(record, s);
+    if (s.kind == Kind::directory) return set_directory(at, value);
+    value = trim(value);
+    const std::string v = lower(value);
+    switch (s.kind) {
+    case Kind::background: return set_colour(at, value, 12, 8);
+    case Kind::foreground: return set_colour(at, value, 8, 16);
+    case Kind::port: {
+        unsigned port = number(v, 5).value_or(0);
+        for (unsigned p = 0; p < 5; ++p)
+            if (v == lower(port_names[p])) port = p + 1;
+        if (port == 0) return "LPT1, LPT2, COM1, COM2 or FILE (no printer), or their numbers 1 to 5";
+        put_word(at, port);
+        return {};
+    }
+    case Kind::serial: return set_serial(record, value);
+    case Kind::account: return set_account(at, value);
+    case Kind::check_type: {
+        // The Check Type field's letter; what it reads as no type is refused, but for none.
+        unsigned type = 0;
+        if (!clearing(value)) {
+            const std::string answer = value.size() == 1 ? field_upper(value) : "";
+            type = answer.empty() ? 0 : static_cast<unsigned>(check_type_of(answer.c_str()));
+            if (type == 0) return "a letter A to K (stored as 1 to 11), or none (0)";
+        }
+        put_word(at, type);
+        return {};
+    }
+    case Kind::codes: return set_codes(at, value);
+    case Kind::num_lock:
+        // Y and N as the screen's question takes them; the other words as they say.
+        if (v == "y" || v == "yes" || v == "n" || v == "no")
+            *at = static_cast<unsigned char>(num_lock_of(field_upper(value).c_str()));
+        else if (v == "on" || v == "off")
+            *at = v == "on";
+        else if (const auto n = number(v, 1))
+            *at = static_cast<unsigned char>(*n);
+        else
+            return "yes or no (y or n, on or off, 1 or 0)";
+        return {};
+    case Kind::directory: break;
+    }
+    return "no setting of that name";
+}
+
+// "raw:" and the bytes: the number for a word or a byte, the field's bytes in
+// hexadecimal for a text, up to the last one that is not zero.
+std::string raw_text(const SettingsRecord& record, const Setting& s) {
+    const unsigned char* at = bytes_of(record, s);
+    if (s.width <= 2) return "raw:" + hex(s.width == 1 ? *at : word_at(at), static_cast<int>(s.width) * 2);
+    std::size_t n = s.width;
+    while (n > 0 && at[n - 1] == 0) --n;
+    std::string out = "raw:";
+    for (std::size_t i = 0; i < n; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", at[i]);
+        out += pair;
+    }
+    return out;
+}
+
+std::string store_raw(SettingsRecord& record, const Setting& s, std::string_view value) {
+    unsigned char* at = bytes_of(record, s);
+    if (s.width <= 2) {
+        const unsigned most = s.width == 1 ? 0xFF : 0xFFFF;
+        const auto n = number(value, most);
+        if (!n) return "raw: and a number 0 to " + hex(most, static_cast<int>(s.width) * 2);
+        if (s.width == 1) *at = static_cast<unsigned char>(*n);
+        else put_word(at, *n);
+        return {};
+    }
+    const bool ok = value.size() % 2 == 0 && value.size() <= 2 * s.width &&
+                    std::all_of(value.begin(), value.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!ok) return "raw: and at most " + std::to_string(s.width) + " bytes in hexadecimal, two digits a byte";
+    std::memset(at, 0, s.width);
+    for (std::size_t i = 0; i < value.size() / 2; ++i)
+        at[i] = static_cast<unsigned char>(std::stoul(std::string(value.substr(2 * i, 2)), nullptr, 16));
     return {};
 }
 
-// A word field's value, or why there is none: `code` above 0xFFFF means the
-// text was neither a number nor a name the field takes.
-std::string store_word(unsigned char* at, unsigned code, const char* refusal) {
-    if (code > 0xFFFF) return refusal;
-    put_word(at, code);
-    return {};
-}
-
-constexpr const char* colour_refusal =
-    "a colour (black, blue, green, cyan, red, magenta, brown, light grey, dark grey, light blue, "
-    "light green, light cyan, light red, light magenta, yellow, white) or a number up to 0xFFFF";
+constexpr std::string_view raw_prefix = "raw:";
 
 }  // namespace
 
@@ -311,77 +525,38 @@ const std::vector<std::string>& setting_names() {
 std::optional<std::string> get_setting(const SettingsRecord& record, std::string_view name) {
     const Setting* s = find(name);
     if (!s) return std::nullopt;
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(&record) + s->offset;
-    const unsigned word = word_at(at);
-    switch (s->kind) {
-    case Kind::background: return (word & ~0x7000u) == 0 ? colour_names[word >> 12] : hex(word, 4);
-    case Kind::foreground: return (word & ~0x0F00u) == 0 ? colour_names[word >> 8] : hex(word, 4);
-    case Kind::port: return word >= 1 && word <= 5 ? port_names[word - 1] : std::to_string(word);
-    case Kind::serial: return serial_text(word);
-    case Kind::account: return text_at(at, account_size);
-    case Kind::directory: {
-        std::string text = text_at(at, dir_slot_size - 1);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
+    // The setting's own form only where it reads back to these very bytes.
+    if (const auto text = written(record, *s); text && !text->starts_with(raw_prefix)) {
+        SettingsRecord again = record;
+        if (store(again, *s, *text).empty() && std::memcmp(&again, &record, sizeof record) == 0) return text;
     }
-    case Kind::check_type:
-        if (word >= 1 && word <= 11) return std::string(1, static_cast<char>('A' + word - 1));
-        return word == 0 ? "none" : std::to_string(word);
-    case Kind::codes: return codes_text(at);
-    case Kind::num_lock: return *at == 1 ? "yes" : *at == 0 ? "no" : std::to_string(*at);
-    }
-    return std::nullopt;
+    return raw_text(record, *s);
 }
 
 std::string set_setting(SettingsRecord& record, std::string_view name, std::string_view value) {
     const Setting* s = find(name);
     if (!s) return "no setting of that name";
-    unsigned char* at = reinterpret_cast<unsigned char*>(&record) + s->offset;
-    if (s->kind == Kind::directory) return set_directory(at, value);
-    value = trim(value);
-    if (s->kind == Kind::account) return set_account(at, value);
-    if (s->kind == Kind::codes) return set_codes(at, value);
-    if (s->kind == Kind::num_lock) {
-        const std::string v = lower(value);
-        const auto n = v == "yes" || v == "on" ? 1u : v == "no" || v == "off" ? 0u : number(v, 0xFF).value_or(256);
-        if (n > 0xFF) return "yes, no, on, off, 1, 0 or a number up to 255";
-        *at = static_cast<unsigned char>(n);
-        return {};
-    }
+    // Every reader either stores its whole value or leaves the record as it was.
+    if (value.starts_with(raw_prefix)) return store_raw(record, *s, value.substr(raw_prefix.size()));
+    return store(record, *s, value);
+}
 
-    // The word fields: a name of their own, or the number stored as it stands.
-    const unsigned not_a_number = 0x10000;
-    unsigned code = number(value, 0xFFFF).value_or(not_a_number);
-    const bool named = code == not_a_number;
-    const std::string v = lower(value);
-    switch (s->kind) {
-    case Kind::background:
-        if (const auto hue = colour(value); named && hue) {
-            // A bright one would set the blink bit.
-            if (*hue >= 8) return "a background is one of the first eight colours, black to light grey";
-            code = *hue << 12;
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", c);
+            out += esc;
         }
-        return store_word(at, code, colour_refusal);
-    case Kind::foreground:
-        if (const auto hue = colour(value); named && hue) code = *hue << 8;
-        return store_word(at, code, colour_refusal);
-    case Kind::port:
-        for (unsigned p = 0; named && p < 5; ++p)
-            if (v == lower(port_names[p])) code = p + 1;
-        return store_word(at, code, "LPT1, LPT2, COM1, COM2, FILE or a number up to 0xFFFF");
-    case Kind::serial:
-        if (named) code = serial_value(value).value_or(code);
-        return store_word(at, code,
-                          "BAUD,PARITY,BITS,STOP as the Printer screen offers them, for example 9600,n,8,1 (baud "
-                          "110 to 9600; parity n, e or o; 7 or 8 bits; 1 or 2 stop bits), or a number up to 0xFFFF");
-    case Kind::check_type:
-        if (named && v == "none") code = 0;
-        if (named && value.size() == 1) {
-            const unsigned letter = field_char(static_cast<unsigned char>(value[0]), force_upper);
-            if (letter >= 'A' && letter <= 'K') code = letter - 'A' + 1;
-        }
-        return store_word(at, code, "a letter A to K, none or a number up to 0xFFFF");
-    default:
-        return "no setting of that name";
     }
+    return out;
+}
+
+std::string shown_text(std::string_view text) {
+    constexpr std::size_t most = 40;
+    if (text.size() <= most) return escaped(text);
+    return escaped(text.substr(0, most)) + "... (" + std::to_string(text.size()) + " characters)";
 }

@@ -3,37 +3,12 @@
 //
 //   helpc SOURCE HELP.DBB HELP.IX [KEY...]
 //
-// Each KEY named after the files must have a page of its own: the build
-// names every help key the program uses, so none can go missing.
-//
-// Source format, one topic per help key:
-//   - a line "@key" starts a topic; the key is 1 to 20 characters of a-z,
-//     0-9 and '_'; topics go into the index in the order they are written;
-//   - the lines after it, up to the next "@" line, are the topic's page;
-//     empty lines at the start and end of a page are dropped, blanks at the
-//     end of a line too;
-//   - a line that begins with '#' is a comment;
-//   - page lines hold printable ASCII without '~' and no tabs, at most 63
-//     characters each.
-// A help key gathers every topic whose key begins with it ("no_dir" also
-// shows "no_dir_pth", after a blank line), and the window has 17 lines (the
-// hint line goes after the text, on the bottom frame after a 17th line); so
-// the pages that a key gathers may have at most 17 lines together, blank
-// lines between them counted. The compiler refuses a source that breaks any
-// of these rules.
-//
-// What it writes:
-//   help.dbb  one block per topic, laid end to end in source order:
-//             lead-in  0x02 (STX) and the topic's number (16-bit);
-//             text     CR LF, then every line followed by CR LF (the viewer
-//                      opens its first line at the first line feed);
-//             trailer  0x03 (ETX), the 32-bit sum of the text bytes, 0x1A.
-//   help.ix   one 28-byte record per topic: topic_key padded with NULs to
-//             20 bytes, block_length (16-bit), block_offset (32-bit), and the
-//             topic's number (16-bit) in the two bytes the viewer skips.
-// Numbers are little-endian; topics are numbered from 0 in source order.
-// The written files are read back through the viewer's own reader, and
-// every key's window is compared with the source before the tool succeeds.
+// The source format, its rules and the layout of both files are told in
+// man/helpc.1, where users read them: a change here changes the page too.
+// The limits (key length, line width, lines in the window) are the viewer's
+// own, from screen/help.h. Nothing is written until the whole source passes
+// and the built files, read back through the viewer's reader (gather_help),
+// give every key's window exactly as the source has it.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>

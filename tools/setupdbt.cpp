@@ -57,7 +57,8 @@ int make_new(const char* path) {
 
 int get(const char* path, const char* name) {
     if (!get_setting(SettingsRecord{}, name)) {
-        std::fprintf(stderr, "setupdbt: %s: no setting of that name (setupdbt --help lists them)\n", name);
+        std::fprintf(stderr, "setupdbt: %s: no setting of that name (setupdbt --help lists them)\n",
+                     shown_text(name).c_str());
         return 2;
     }
     SettingsRecord r;
@@ -77,11 +78,16 @@ int set(const char* path, const std::vector<const char*>& assignments, bool grow
     for (const char* assignment : assignments) {
         const std::string_view text = assignment;
         const std::size_t eq = text.find('=');
-        const std::string why = eq == std::string_view::npos
-                                    ? "not NAME=VALUE"
-                                    : set_setting(r, text.substr(0, eq), text.substr(eq + 1));
+        if (eq == std::string_view::npos) {
+            std::fprintf(stderr, "setupdbt: %s: not NAME=VALUE\n", shown_text(text).c_str());
+            refused = true;
+            continue;
+        }
+        const std::string why = set_setting(r, text.substr(0, eq), text.substr(eq + 1));
         if (!why.empty()) {
-            std::fprintf(stderr, "setupdbt: %s: %s\n", assignment, why.c_str());
+            // What was given, shown short and with its control bytes escaped.
+            std::fprintf(stderr, "setupdbt: %s=%s: %s\n", shown_text(text.substr(0, eq)).c_str(),
+                         shown_text(text.substr(eq + 1)).c_str(), why.c_str());
             refused = true;
         }
     }

@@ -28,6 +28,7 @@ TermCaps xterm_caps() {
     c.hpa = "\x1B[%i%p1%dG";
     c.cuf = "\x1B[%p1%dC";
     c.cub = "\x1B[%p1%dD";
+    c.home = "\x1B[H";
     c.sgr0 = "\x1B(B\x1B[m";
     c.bold = "\x1B[1m";
     c.blink = "\x1B[5m";
@@ -46,7 +47,7 @@ TermCaps xterm_caps() {
 // A terminal that can only place the cursor, set attributes and write.
 TermCaps bare_caps() {
     TermCaps c = xterm_caps();
-    c.hpa = c.cuf = c.cub = c.ech = "";
+    c.hpa = c.cuf = c.cub = c.ech = c.home = "";
     c.bce = false;
     return c;
 }
@@ -58,10 +59,13 @@ struct Look {
 };
 
 // The emulated terminal: 25 x 80, the cursor waits at the last column to
-// wrap (xenl), erased cells take the current background (bce). Anything it
-// does not know fails the test.
+// wrap (xenl; without it, it wraps at once and the last cell scrolls the
+// screen), erased cells take the current background (bce), characters can be
+// inserted. Anything it does not know fails the test.
 class Terminal {
 public:
+    explicit Terminal(bool xenl = true) : xenl_(xenl) {}
+
     void feed(const std::string& b) {
         for (std::size_t i = 0; i < b.size();) {
             const auto c = static_cast<unsigned char>(b[i]);
@@ -98,11 +102,24 @@ private:
             col_ = 0;
             pending_ = false;
         }
+        if (inserting_) insert(1);
         Look& l = grid_[row_ * 80 + col_];
         l = pen_;
         l.ch = cp;
-        if (col_ == 79) pending_ = true;
-        else ++col_;
+        if (col_ < 79) {
+            ++col_;
+        } else if (xenl_) {
+            pending_ = true;
+        } else {
+            ASSERT_LT(row_, 24) << "the screen scrolled";
+            ++row_;
+            col_ = 0;
+        }
+    }
+
+    void insert(int n) {
+        Look* line = &grid_[row_ * 80];
+        for (int c = 79; c >= col_; --c) line[c] = c - n >= col_ ? line[c - n] : Look{U' ', -1, pen_.bg};
     }
 
     void csi(const std::string& params, char final) {
@@ -127,6 +144,11 @@ private:
             for (int k = 0; k < n(0) && col_ + k < 80; ++k) grid_[row_ * 80 + col_ + k] = Look{U' ', -1, pen_.bg};
             break;
         case 'm': sgr(p); break;
+        case '@': insert(n(0)); break;
+        case 'h': case 'l':
+            if (p[0] == 4) inserting_ = final == 'h';
+            else ADD_FAILURE() << "CSI " << params << final;
+            break;
         default: ADD_FAILURE() << "CSI " << params << final;
         }
     }
@@ -156,6 +178,8 @@ private:
     int row_ = 0, col_ = 0;
     bool pending_ = false;
     bool line_drawing_ = false;
+    bool xenl_ = true;
+    bool inserting_ = false;
 };
 
 // How a buffer cell ought to look.
@@ -295,6 +319,65 @@ TEST(FrameBytes, AMovingHighlightChangesAttributesOnce) {
     EXPECT_EQ(sgr, 1u) << move;
     EXPECT_EQ(move.find("\x1B(B"), std::string::npos) << move;
     EXPECT_TRUE(writer.update(now.data(), shown.data(), false).empty());
+}
+
+// A terminal without the delayed wrap scrolls as soon as its bottom-right
+// cell is written; the writer puts that cell there by inserting the cell
+// before it, in whichever way the terminal can, or leaves it to be drawn.
+TEST(FrameLastCell, NoDelayedWrapInsertsOrLeavesItUndrawn) {
+    TermCaps ich1 = bare_caps(), ich = bare_caps(), insert_mode = bare_caps(), none = bare_caps();
+    ich1.ich1 = "\x1B[@";
+    ich.ich = "\x1B[%p1%d@";
+    insert_mode.smir = "\x1B[4h";
+    insert_mode.rmir = "\x1B[4l";
+    const struct {
+        const char* name;
+        TermCaps caps;
+        bool drawn;
+    } rows[] = {{"ich1", ich1, true}, {"ich", ich, true}, {"insert mode", insert_mode, true}, {"none", none, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TermCaps caps = row.caps;
+        caps.xenl = false;
+        FrameWriter writer(caps, ColourMode::colours16, true);
+        writer.cleared();
+        Terminal term(false);
+        std::vector<std::uint16_t> now(platform::screen_cells, 0x1F20), shown(platform::screen_cells, 0);
+        now[1997] = 0x1FCD;
+        now[1998] = 0x4ECD;  // the cell before the last, in other colours
+        now[1999] = 0x1FBC;
+        term.feed(writer.update(now.data(), shown.data(), true));
+        if (::testing::Test::HasFatalFailure()) return;
+        for (int c : {77, 78, 79}) {
+            const std::uint16_t v = row.drawn || c < 79 ? now[static_cast<std::size_t>(24 * 80 + c)] : 0;
+            EXPECT_TRUE(v == 0 ? term.at(24, c).ch == U' ' : same_look(term.at(24, c), expected(v, ColourMode::colours16, true)))
+                << "column " << c;
+        }
+        EXPECT_EQ(shown[1999] == now[1999], row.drawn);
+        EXPECT_EQ(shown[1998], now[1998]);
+        // Nothing more to send, and a terminal that cannot show the cell is not asked again.
+        EXPECT_EQ(writer.update(now.data(), shown.data(), false), "");
+    }
+}
+
+// Output of another program moves the cursor between frames: each frame
+// starts with an absolute move, and a hidden cursor waits at the top left,
+// never where the terminal waits to wrap.
+TEST(FrameCursor, ParkedAtTheTopLeftAndEachFrameStartsAbsolute) {
+    FrameWriter writer(xterm_caps(), ColourMode::colours16, true);
+    writer.cleared();
+    Terminal term;
+    std::vector<std::uint16_t> now(platform::screen_cells, 0x1720), shown(platform::screen_cells, 0);
+    term.feed(writer.update(now.data(), shown.data(), true));
+    term.feed(writer.park());
+    EXPECT_EQ(term.row(), 0);
+    EXPECT_EQ(term.col(), 0);
+    term.feed("HELLO");  // the cursor moves on, as after a stray write
+    now[3] = 0x1741;
+    term.feed(writer.update(now.data(), shown.data(), false));
+    EXPECT_TRUE(same_look(term.at(0, 3), expected(0x1741, ColourMode::colours16, true)));
+    EXPECT_EQ(term.row(), 0);
+    EXPECT_EQ(term.col(), 4);
 }
 
 }  // namespace

@@ -118,4 +118,33 @@ TEST_F(AccountTest, OnlyTheFirstFifteenAreListed) {
     EXPECT_STREQ(file_record().def_acct, "O.DB");
 }
 
+TEST(AccountNames, DosNamesOfAccountsAndNoTilde) {
+    for (const char* name : {"HOME.DB", "A.DB", "ABCDEFGH.DB", "{X}.DB", "1-2_3.DB", "!#$%&'().DB", "@^`.DB"})
+        EXPECT_TRUE(is_account_name(name)) << name;
+    for (const char* name : {"A~B.DB", "~.DB", "HOME~1.DB", "home.db", "HOME.DBB", "HOME", ".DB", "ABCDEFGHI.DB",
+                             "A B.DB", "A.B.DB", "HOME.TXT"})
+        EXPECT_FALSE(is_account_name(name)) << name;
+}
+
+// A pick list's items end at the first "~": such a name would hide every
+// account listed after it and be stored itself.
+TEST_F(AccountTest, NamesHoldingATildeAreLeftOut) {
+    for (const char* name : {"a~b.db", "home.db", "zed.db", "~.db"}) write_file(name);
+    EXPECT_EQ(find_accounts(), (std::vector<std::string>{"HOME.DB", "ZED.DB"}));
+
+    pc.keys({key_down, key_enter, key_enter});
+    ASSERT_TRUE(run(default_account_screen));
+    EXPECT_EQ(shown_items(2), (std::vector<std::string>{"HOME                ", "ZED                 "}));
+    EXPECT_EQ(pc.text(7, 22, 5), "[Esc]");
+    EXPECT_STREQ(file_record().def_acct, "ZED.DB");
+}
+
+TEST_F(AccountTest, TildeNamesTakeNoPlaceInTheTable) {
+    for (char c = 'A'; c <= 'O'; ++c) write_file(std::string(1, c) + ".DB");  // 15 accounts
+    write_file("A~1.DB");  // sorts among them
+    const std::vector<std::string> accounts = find_accounts();
+    ASSERT_EQ(accounts.size(), 15u);
+    EXPECT_EQ(accounts.back(), "O.DB");
+}
+
 }  // namespace

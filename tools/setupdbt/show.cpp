@@ -77,16 +77,17 @@ std::string code_bytes(const std::uint8_t* codes) {
 }  // namespace
 
 std::string quote(std::string_view text, bool json) {
+    if (!json) return "\"" + escaped(text) + "\"";
     std::string out = "\"";
     for (unsigned char c : text) {
-        if (json && (c == '"' || c == '\\')) {
+        if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else {
             char esc[8];
-            std::snprintf(esc, sizeof esc, json ? "\\u%04X" : "\\x%02X", c);
+            std::snprintf(esc, sizeof esc, "\\u%04X", c);
             out += esc;
         }
     }

@@ -547,6 +547,62 @@ TEST_F(InProcess, TemporarySpaceRunsOutBeforeSortedDbbIsEmptied) {
   }
 }
 
+// A register file whose records fit in memory but whose keys do not (texts
+// that run to the end of their records) is sorted through files; so is a
+// stream too long to be held in memory, which is kept in a temporary file.
+// Both as a regular file and as a pipe.
+TEST_F(InProcess, WhatDoesNotFitInMemoryGoesThroughFiles) {
+  Bytes long_texts;
+  for (int n = 0; n < 350; ++n) {
+    Bytes r = record({"", "", static_cast<std::uint16_t>(n * 7 % 50), 0, static_cast<char>(n)});
+    for (int k = 8; k < 134; ++k) r[k] = static_cast<char>('a' + (n * 31 + k * (n % 3)) % 26);
+    r[40] = static_cast<char>(n % 5 + 1);  // the number, without a zero byte
+    long_texts += r;
+  }
+  const Bytes long_stream = seeded_records(70, 1000);
+  const sorter::Limits room{.memory = 64 << 10, .two_threads_from = 2};
+  const struct {
+    const char* what;
+    const Bytes& file;
+    char mode;
+  } rows[] = {{"keys too long for the memory left", long_texts, '2'}, {"stream longer than the memory", long_stream, '4'}};
+  for (const auto& row : rows) {
+    for (bool piped : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (piped ? ", through a pipe" : ", a regular file"));
+      std::string name = "reg.dbb";
+      std::thread writer;
+      int ends[2] = {-1, -1};
+      if (piped) {
+        ASSERT_EQ(pipe(ends), 0);
+        name = "/dev/fd/" + std::to_string(ends[0]);
+        writer = std::thread([&] {
+          for (std::size_t at = 0; at < row.file.size();) {
+            ssize_t n = write(ends[1], row.file.data() + at, std::min<std::size_t>(4000, row.file.size() - at));
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+          }
+          close(ends[1]);
+        });
+      } else {
+        write_file(name, row.file);
+      }
+      int made = 0;
+      sorter::file_fault = [&](sorter::FileCall call) {
+        made += call == sorter::FileCall::tmpfile;
+        return 0;
+      };
+      std::string err;
+      EXPECT_EQ(run(name.c_str(), std::string(1, row.mode).c_str(), err, room), 0) << err;
+      EXPECT_GT(made, 0);
+      if (piped) {
+        writer.join();
+        close(ends[0]);
+      }
+      EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(row.file, name, row.mode));
+    }
+  }
+}
+
 // The register file is closed, then "sorted.dbb".
 TEST_F(InProcess, FailedCloseIsReported) {
   const struct {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,10 @@
 
 #include "sorter/by_record.h"
 #include "sorter/index.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sorter {
 
@@ -494,11 +499,42 @@ void rank_values(File in, std::int64_t first, std::uint32_t count, File index, c
 
 }  // namespace
 
+namespace {
+
+// Appends the text at `at` of the record, up to its NUL or the record's end,
+// its letters folded. Sixteen bytes at a time where the processor has vector
+// instructions, each whole block before the NUL stored at once.
+unsigned char* append_folded(const unsigned char* record, int at, unsigned char* to) {
+  int k = at;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 16 <= record_size; k += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + k));
+    // Moved so that 'A' is the least signed byte: 'A' to 'Z' are then below -102.
+    const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+    const __m128i capital = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+    v = _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8(32)));
+    const int nul = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+    if (nul != 0) {
+      unsigned char block[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block), v);
+      const int n = std::countr_zero(static_cast<unsigned>(nul));
+      std::memcpy(to, block, static_cast<std::size_t>(n));
+      return to + n;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    to += 16;
+  }
+#endif
+  for (; k < record_size && record[k] != 0; ++k) *to++ = static_cast<unsigned char>(detail::fold(record[k]));
+  return to;
+}
+
+}  // namespace
+
 int comparable_key(const unsigned char* record, char mode, unsigned char* out) {
   unsigned char* to = out;
-  auto text = [&](int at) {
-    for (int k = at; k < record_size && record[k] != 0; ++k) *to++ = static_cast<unsigned char>(detail::fold(record[k]));
-  };
+  auto text = [&](int at) { to = append_folded(record, at, to); };
   const std::uint16_t number = static_cast<std::uint16_t>(record[key_number_at] | record[key_number_at + 1] << 8);
   auto digits = [&] {
     number_text(number, reinterpret_cast<char*>(to));

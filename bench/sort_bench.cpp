@@ -9,12 +9,16 @@
 // to write back from the run before. The copy runs --runs times first;
 // qorder and the mapped rendering run in turn, --runs times each; medians
 // are compared. The seek-and-read rendering, which takes minutes, runs once.
+// Last, the sorter's own code runs once more in a child of the benchmark,
+// which records the wall, user and system time of each phase of the sort.
 //
 //   sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234]
 //              [--runs N] [--no-stdio] [--no-mapped]
 //   sort_bench mapped|stdio NAME MODE   (one rendering, in the current directory)
+//   sort_bench phases NAME MODE         (the phases of one sort, in the current directory)
 //   sort_bench make NAME N              (only the register file)
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +35,8 @@
 #include <vector>
 
 #include "renderings.h"
+#include "sorter/phases.h"
+#include "sorter/qorder.h"
 #include "sorter/register.h"
 
 namespace {
@@ -73,7 +79,10 @@ struct Measure {
   double seconds;
   double cpu_seconds;  // user and system: wall time suffers on a busy machine
   long peak_kib;
+  double user_seconds, system_seconds;
 };
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 Measure run_child(const std::string& dir, const std::vector<std::string>& argv) {
   std::filesystem::remove(dir + "/sorted.dbb");
@@ -93,8 +102,69 @@ Measure run_child(const std::string& dir, const std::vector<std::string>& argv) 
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, cpu, usage.ru_maxrss};
+  const double user = seconds_of(usage.ru_utime), system = seconds_of(usage.ru_stime);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, seconds, user + system, usage.ru_maxrss, user, system};
+}
+
+// Runs the sorter's code in a child in `dir`, as the program would run it,
+// and returns the time of each phase. The child writes them to a pipe, one
+// line a phase: name, wall, user and system seconds.
+std::vector<sorter::PhaseTime> run_phases(const std::string& dir, const std::string& name, char mode) {
+  std::filesystem::remove(dir + "/sorted.dbb");
+  sync();
+  int ends[2];
+  if (pipe(ends) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);  // as the program does
+    const std::string m(1, mode);
+    const char* argv[] = {"qorder", name.c_str(), m.c_str(), nullptr};
+    sorter::Phases phases;
+    int status = sorter::qorder(3, argv, stderr, {}, &phases);
+    phases.end();
+    std::FILE* out = fdopen(ends[1], "w");
+    for (const sorter::PhaseTime& t : phases.times())
+      std::fprintf(out, "%s %.6f %.6f %.6f\n", t.name.c_str(), t.wall, t.user, t.system);
+    std::fclose(out);
+    _exit(status);
+  }
+  close(ends[1]);
+  std::vector<sorter::PhaseTime> times;
+  std::FILE* in = fdopen(ends[0], "r");
+  char phase[64];
+  sorter::PhaseTime t;
+  while (std::fscanf(in, "%63s %lf %lf %lf", phase, &t.wall, &t.user, &t.system) == 4) {
+    t.name = phase;
+    times.push_back(t);
+  }
+  std::fclose(in);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return times;
+}
+
+// Prints the phases' times; `idle` is the time the two cores were not
+// working for the sort (the sorter runs at most two threads).
+void print_phases(const std::vector<sorter::PhaseTime>& times) {
+  if (times.empty()) {
+    std::printf("      phases: the run FAILED\n");
+    return;
+  }
+  std::printf("      %-9s %8s %8s %8s %8s   (one more run, of the sorter's code in a child)\n", "phase", "wall s",
+              "user s", "sys s", "idle s");
+  sorter::PhaseTime all{"all"};
+  for (const sorter::PhaseTime& t : times) {
+    std::printf("      %-9s %8.3f %8.3f %8.3f %8.3f\n", t.name.c_str(), t.wall, t.user, t.system,
+                2 * t.wall - t.user - t.system);
+    all.wall += t.wall;
+    all.user += t.user;
+    all.system += t.system;
+  }
+  std::printf("      %-9s %8.3f %8.3f %8.3f %8.3f\n", all.name.c_str(), all.wall, all.user, all.system,
+              2 * all.wall - all.user - all.system);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -115,7 +185,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // The median of each figure over several runs; the highest peak memory. A
 // failed run fails the lot.
 Measure median(std::vector<Measure> runs) {
-  Measure m{0, 0, 0, 0};
+  Measure m{0, 0, 0, 0, 0, 0};
   auto middle = [&](auto field) {
     std::vector<double> v;
     for (const Measure& r : runs) v.push_back(r.*field);
@@ -124,6 +194,8 @@ Measure median(std::vector<Measure> runs) {
   };
   m.seconds = middle(&Measure::seconds);
   m.cpu_seconds = middle(&Measure::cpu_seconds);
+  m.user_seconds = middle(&Measure::user_seconds);
+  m.system_seconds = middle(&Measure::system_seconds);
   for (const Measure& r : runs) {
     m.peak_kib = std::max(m.peak_kib, r.peak_kib);
     if (r.status != 0) m.status = r.status;
@@ -134,6 +206,7 @@ Measure median(std::vector<Measure> runs) {
 int usage() {
   std::fputs("usage: sort_bench --qorder PATH [--records N] [--dir DIR] [--modes 1234] [--runs N] [--no-stdio] [--no-mapped]\n"
              "       sort_bench mapped|stdio NAME MODE\n"
+             "       sort_bench phases NAME MODE\n"
              "       sort_bench make NAME N\n",
              stderr);
   return 2;
@@ -144,6 +217,10 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "mapped") == 0) return bench::run_mapped(argv[2], argv[3][0]);
   if (argc == 4 && std::strcmp(argv[1], "stdio") == 0) return bench::run_stdio(argv[2], argv[3][0]);
+  if (argc == 4 && std::strcmp(argv[1], "phases") == 0) {
+    print_phases(run_phases(".", argv[2], argv[3][0]));
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "make") == 0) {
     make_register(argv[2], std::atol(argv[3]));
     return 0;
@@ -182,9 +259,10 @@ int main(int argc, char** argv) {
   std::printf("cp of the register file: %.3f s wall, %.3f s cpu (median of %d)\n", copy.seconds, copy.cpu_seconds,
               runs);
   // What qorder must meet at this size.
-  const double copy_limit = records >= 30000000 ? 10 : records >= 10000000 ? 8 : 0;
+  const double copy_limit = records >= 10000000 ? 4 : 0;
 
-  std::printf("%-5s %-8s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "peak RSS MiB", "output");
+  std::printf("%-5s %-8s %10s %10s %10s %10s %12s %s\n", "mode", "program", "wall s", "cpu s", "user s", "sys s",
+              "peak RSS MiB", "output");
   std::printf("(medians of %d runs of qorder and mapped, in turn; stdio once)\n", runs);
   bool all_met = true;
   for (char mode : modes) {
@@ -200,20 +278,23 @@ int main(int argc, char** argv) {
       mapped_runs.push_back(run_child(work, {self, "mapped", name, m}));
       mapped_same = mapped_same && mapped_runs.back().status == 0 && same_file(sorted, reference);
     }
-    Measure q = median(qorder_runs), mp{0, 0, 0, 0}, st{0, 0, 0, 0};
-    std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds, q.peak_kib / 1024.0,
+    Measure q = median(qorder_runs), mp{0, 0, 0, 0, 0, 0}, st{0, 0, 0, 0, 0, 0};
+    std::printf("%-5c %-8s %10.3f %10.3f %10.3f %10.3f %12.1f %s\n", mode, "qorder", q.seconds, q.cpu_seconds,
+                q.user_seconds, q.system_seconds, q.peak_kib / 1024.0,
                 q.status != 0 ? "FAILED" : qorder_same ? "reference" : "DIFFERS FROM RUN TO RUN");
     all_met = all_met && q.status == 0 && qorder_same;
     if (with_mapped) {
       mp = median(mapped_runs);
-      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "mapped", mp.seconds, mp.cpu_seconds,
+      std::printf("%-5c %-8s %10.3f %10.3f %10.3f %10.3f %12.1f %s\n", mode, "mapped", mp.seconds, mp.cpu_seconds,
+                  mp.user_seconds, mp.system_seconds,
                   mp.peak_kib / 1024.0, mapped_same ? "same as qorder" : "DIFFERS");
       all_met = all_met && mapped_same;
     }
     if (with_stdio) {
       st = run_child(work, {self, "stdio", name, m});
       bool same = st.status == 0 && same_file(sorted, reference);
-      std::printf("%-5c %-8s %10.3f %10.3f %12.1f %s\n", mode, "stdio", st.seconds, st.cpu_seconds,
+      std::printf("%-5c %-8s %10.3f %10.3f %10.3f %10.3f %12.1f %s\n", mode, "stdio", st.seconds, st.cpu_seconds,
+                  st.user_seconds, st.system_seconds,
                   st.peak_kib / 1024.0, same ? "same as qorder" : "DIFFERS");
       all_met = all_met && same;
     }
@@ -229,12 +310,10 @@ int main(int argc, char** argv) {
       std::printf("; qorder/cp %.1fx", q.seconds / copy.seconds);
     }
     if (with_mapped) {
-      // At 30,000,000 records and more, only the copy time is a target.
-      const bool wanted = records < 30000000;
       bool met = q.seconds <= mp.seconds;
-      std::printf("; qorder/mapped %.2f%s (cpu %.2f)", q.seconds / mp.seconds,
-                  wanted ? (met ? " <= 1 met" : " <= 1 MISSED") : "", q.cpu_seconds / mp.cpu_seconds);
-      all_met = all_met && (met || !wanted);
+      std::printf("; qorder/mapped %.2f %s (cpu %.2f)", q.seconds / mp.seconds, met ? "<= 1 met" : "<= 1 MISSED",
+                  q.cpu_seconds / mp.cpu_seconds);
+      all_met = all_met && met;
     }
     if (with_stdio) {
       bool met = st.seconds >= 20 * q.seconds;
@@ -243,6 +322,7 @@ int main(int argc, char** argv) {
       all_met = all_met && met;
     }
     std::printf("\n");
+    print_phases(run_phases(work, name, mode));
     std::fflush(stdout);
   }
   std::filesystem::remove_all(work);

@@ -26,7 +26,9 @@ class ByRecord {
     const std::uint32_t b = pair.record >> bucket_bits_;
     const std::size_t s = static_cast<std::size_t>(set) * buckets_ + b;
     std::uint32_t& staged = staged_of(s);
-    stages_[s * stage_items_ + staged] = pair;
+    Ranked* to = &stages_[s * stage_items_ + staged];
+    *to = pair;
+    __builtin_prefetch(to + 8, 1);  // the stage's next line, long before it is wanted
     if (++staged == stage_items_) send(s, b);
   }
   // Writes what the stages hold, then puts every bucket in order. Throws IoError.

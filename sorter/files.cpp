@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,9 @@ int file_fstat(int fd, struct stat* st) {
 int file_ftruncate(int fd, off_t length) {
   return faulted(FileCall::ftruncate) ? -1 : ::ftruncate(fd, length);
 }
+int file_fallocate(int fd, off_t length) {
+  return faulted(FileCall::fallocate) ? -1 : ::fallocate(fd, 0, 0, length);
+}
 
 void read_all_at(File f, void* buffer, std::size_t size, off_t at) {
   auto* p = static_cast<unsigned char*>(buffer);
@@ -73,10 +77,49 @@ void write_all_at(File f, const void* buffer, std::size_t size, off_t at) {
   }
 }
 
+void take_room(File f, std::uint64_t bytes) {
+  // Devices, pipes and file systems that cannot are left to fail when written.
+  if (bytes > 0 && file_fallocate(f.fd, static_cast<off_t>(bytes)) != 0 && errno != EOPNOTSUPP && errno != ENODEV &&
+      errno != EINVAL && errno != ESPIPE)
+    throw IoError{"write", f.name, errno};
+}
+
+Mapping::Mapping(File f, std::size_t size) : size_(size) {
+  if (size == 0 || faulted(FileCall::map)) return;
+  void* base = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, f.fd, 0);
+  if (base != MAP_FAILED) base_ = static_cast<unsigned char*>(base);
+}
+
+Mapping::~Mapping() {
+  if (base_) ::munmap(base_, size_);
+}
+
+namespace {
+std::size_t page_size() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+}  // namespace
+
+bool Mapping::bring_in(off_t at, std::size_t size) {
+  if (faulted(FileCall::populate)) return false;
+  const std::size_t from = static_cast<std::size_t>(at) / page_size() * page_size();
+#ifdef MADV_POPULATE_WRITE
+  // A page that cannot be had would otherwise end the process when touched.
+  if (::madvise(base_ + from, static_cast<std::size_t>(at) + size - from, MADV_POPULATE_WRITE) != 0)
+    return errno == EINVAL;  // a system without it: pages come in as they are touched
+#endif
+  return true;
+}
+
+void Mapping::let_go(off_t at, std::size_t size) {
+  const std::size_t page = page_size();
+  const std::size_t from = (static_cast<std::size_t>(at) + page - 1) / page * page;
+  const std::size_t to = (static_cast<std::size_t>(at) + size) / page * page;
+  if (from < to) ::madvise(base_ + from, to - from, MADV_DONTNEED);
+}
+
 TempFile::TempFile(const std::string& dir) {
   fd_ = file_tmpfile(dir.c_str());
   if (fd_ >= 0) return;
-  if (errno != EOPNOTSUPP && errno != EISDIR) throw IoError{"open", "temporary file", errno};
+  if (errno != EOPNOTSUPP && errno != EISDIR) throw IoError{"open", "temporary file in " + dir, errno};
   // This file system needs a name: one that no other run uses, removed at once.
   static std::atomic<unsigned> made{0};
   sigset_t all, old;
@@ -96,7 +139,7 @@ TempFile::TempFile(const std::string& dir) {
     fd_ = -1;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (fd_ < 0) throw IoError{"open", "temporary file", error};
+  if (fd_ < 0) throw IoError{"open", "temporary file in " + dir, error};
 }
 
 // What a temporary file holds is no longer wanted: a failed close loses nothing.

@@ -15,7 +15,7 @@
 
 namespace sorter {
 
-enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate };
+enum class FileCall { open, tmpfile, read, pread, pwrite, close, fstat, ftruncate, fallocate, map, populate };
 
 // Returns the errno the call is to fail with, or 0 to let it run. It may be
 // called from two threads at once.
@@ -30,6 +30,9 @@ ssize_t file_pwrite(int fd, const void* buffer, size_t size, off_t at);
 int file_close(int fd);
 int file_fstat(int fd, struct stat* st);
 int file_ftruncate(int fd, off_t length);
+// Takes room on the disk for bytes 0..length-1, or fails with EOPNOTSUPP
+// where the file system cannot.
+int file_fallocate(int fd, off_t length);
 
 // An open file and the name its reports give it ("argv[1]", "sorted.dbb").
 struct File {
@@ -41,7 +44,7 @@ struct File {
 // `error` is the errno, or 0 when a file ended before what it should hold.
 struct IoError {
   const char* action;  // "open", "read" or "write"
-  const char* file;
+  std::string file;
   int error;
 };
 
@@ -49,11 +52,41 @@ struct IoError {
 void read_all_at(File f, void* buffer, std::size_t size, off_t at);
 // Writes `size` bytes at `at`; a write that takes nothing counts as ENOSPC.
 void write_all_at(File f, const void* buffer, std::size_t size, off_t at);
+// Takes room on the disk for the file's first `bytes` where the file system
+// can, so that writing them later cannot fail for want of room; throws
+// IoError when the disk has too little.
+void take_room(File f, std::uint64_t bytes);
+
+// A file's first `size` bytes, mapped into memory for reading and writing;
+// what is written through the mapping goes to the file. Nothing is mapped
+// (data() is null) where the file cannot be: a device, a file system that
+// cannot map. Pages are brought in and let go stretch by stretch, so that
+// the memory held is that of the stretches in use; mapping and unmapping
+// once for all keeps two threads that do so from waiting on each other.
+class Mapping {
+ public:
+  Mapping(File f, std::size_t size);
+  ~Mapping();
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  unsigned char* data() const { return base_; }
+  // Brings in every page of bytes at..at+size-1 at once, rather than a
+  // fault each. False when they cannot all be had (the file was cut short
+  // meanwhile): the caller reads and writes them instead.
+  bool bring_in(off_t at, std::size_t size);
+  // Lets the pages that lie wholly in bytes at..at+size-1 go from memory.
+  void let_go(off_t at, std::size_t size);
+
+ private:
+  unsigned char* base_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // A file for the sort's own use in `dir`. It has no name (or loses it as soon
 // as it is made, where the file system cannot make a file without one), so it
 // goes with the process however that ends. Make one only while no other
 // thread runs: signals are held off between making a name and removing it.
+// A failure is reported as the open of "temporary file in <dir>".
 class TempFile {
  public:
   explicit TempFile(const std::string& dir);

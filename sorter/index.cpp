@@ -4,7 +4,8 @@
 // for each scan, until its parts fit. The parts of a partition never
 // overlap, so two threads can take them in any order: they share a stack of
 // the ranges left, since the pivot of a partition is one key out of the
-// range and may leave one part far larger than the other.
+// range and may leave one part far larger than the other. In memory, the
+// two threads share the stack of one range.
 #include "sorter/index.h"
 
 #include <algorithm>
@@ -17,9 +18,53 @@
 
 #include "sorter/sort.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sorter {
 
 namespace {
+
+// Which of n items (n <= 64) stop the scans of a pass: bit t of `up` is set
+// where items[t]'s rank is not below the pivot, bit t of `down` where it is
+// not above it. Four items are compared at once where the processor has
+// vector instructions (every x86-64 has): the scans look at every item of
+// a range in every pass, so this is the sort's inner loop.
+struct Stops {
+  std::uint64_t up = 0, down = 0;
+};
+
+Stops stops_of(const Ranked* items, int n, std::uint32_t pivot) {
+  std::uint64_t below = 0, above = 0;
+  int t = 0;
+#if defined(__SSE2__)
+  // Signed comparisons of ranks moved by 2^31 order them as unsigned ones.
+  const __m128i bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  const __m128i p = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(pivot)), bias);
+  for (; t + 4 <= n; t += 4) {
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(items + t));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(items + t + 2));
+    const __m128i ranks = _mm_xor_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), bias);
+    below |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(p, ranks)))) << t;
+    above |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(ranks, p)))) << t;
+  }
+#endif
+  for (; t < n; ++t) {
+    below |= std::uint64_t{items[t].rank < pivot} << t;
+    above |= std::uint64_t{items[t].rank > pivot} << t;
+  }
+  const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  return {~below & all, ~above & all};
+}
+
+// The low n bits of v in the other order.
+std::uint64_t reversed(std::uint64_t v, int n) {
+  v = (v >> 1 & 0x5555555555555555) | (v & 0x5555555555555555) << 1;
+  v = (v >> 2 & 0x3333333333333333) | (v & 0x3333333333333333) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0F) | (v & 0x0F0F0F0F0F0F0F0F) << 4;
+  return __builtin_bswap64(v) >> (64 - n);
+}
 
 // One pass of the steps over items lo..hi, its scans made a block of items
 // at a time: `block(first, scan)` points to item `first` and those after it
@@ -33,7 +78,7 @@ namespace {
 // on the exchanges: the stops of a block at each end are found at once, as
 // bits, without a branch per item, and paired in order, while the blocks
 // stay apart. The last items, fewer than a block between the two ends, are
-// scanned one by one from where the steps would be.
+// scanned from where the steps would be by the view's `finish`.
 template <class View, class Blocks>
 std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64_t lo, std::int64_t hi, int length,
                                                           Blocks block) {
@@ -50,7 +95,7 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       if (right - left + 1 < length) break;
       left_base = left;
       left_items = block(left, 0);
-      for (int t = length; t-- > 0;) left_stops = left_stops << 1 | (left_items[t].rank >= pivot);
+      left_stops = stops_of(left_items, length, pivot).up;
       left += length;
     }
     if (right_stops == 0) {
@@ -59,8 +104,9 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
       const std::int64_t first = lo + (right - lo) / length * length;
       const int n = static_cast<int>(right - first + 1);
       right_base = right;
-      right_items = block(first, 1) + (n - 1);
-      for (int t = n; t-- > 0;) right_stops = right_stops << 1 | (right_items[-t].rank <= pivot);
+      Ranked* items = block(first, 1);
+      right_items = items + (n - 1);
+      right_stops = reversed(stops_of(items, n, pivot).down, n);
       right = first - 1;
     }
     while (left_stops != 0 && right_stops != 0) {
@@ -74,13 +120,45 @@ std::pair<std::int64_t, std::int64_t> partition_in_blocks(View& view, std::int64
     }
   }
   if (exchanged && i > j) return {j, i};
-  return partition_from(view, lo, hi, pivot, i, j);
+  return view.finish(lo, hi, pivot, i, j);
 }
 
 }  // namespace
 
 std::pair<std::int64_t, std::int64_t> RankView::partition(std::int64_t lo, std::int64_t hi) {
+  if (hi - lo < 64) return finish(lo, hi, items[(lo + hi) / 2].rank, lo, hi);
   return partition_in_blocks(*this, lo, hi, 64, [this](std::int64_t first, int) { return items + first; });
+}
+
+// The steps from i and j, the stops of items i - 1 to j + 1 taken at once
+// as bits when there are 64 of them or fewer. The upward scan cannot pass
+// j + 1, nor the downward one i - 1: each holds an item that stops it,
+// unless the scan's bound comes first.
+std::pair<std::int64_t, std::int64_t> RankView::finish(std::int64_t lo, std::int64_t hi, std::uint32_t pivot,
+                                                        std::int64_t i, std::int64_t j) {
+  const std::int64_t base = std::max(lo, i - 1), top = std::min(hi, j + 1);
+  if (top - base >= 64) return partition_from(*this, lo, hi, pivot, i, j);
+  Ranked* at = items + base;
+  auto [up, down] = stops_of(at, static_cast<int>(top - base + 1), pivot);  // bit t: item base + t
+  // As numbers from base: the scans and their bounds.
+  std::int64_t a = i - base, b = j - base;
+  const std::int64_t a_most = hi - base, b_least = lo - base;
+  do {
+    const std::uint64_t ahead = up >> a;
+    a = ahead ? std::min<std::int64_t>(a + std::countr_zero(ahead), a_most) : a_most;
+    const std::uint64_t behind = down & ((std::uint64_t{2} << b) - 1);
+    b = behind ? std::max<std::int64_t>(63 - std::countl_zero(behind), b_least) : b_least;
+    if (a <= b) {
+      // Item b now stops the upward scan, item a the downward one; what
+      // else they stop neither scan looks at again.
+      std::swap(at[a], at[b]);
+      up |= std::uint64_t{1} << b;
+      down |= std::uint64_t{1} << a;
+      ++a;
+      --b;
+    }
+  } while (a <= b);
+  return {base + b, base + a};
 }
 
 namespace {
@@ -118,6 +196,10 @@ class DiskView {
     Ranked item;
     read_all_at(f_, &item, sizeof item, offset_of(m));
     return item.rank;
+  }
+  std::pair<std::int64_t, std::int64_t> finish(std::int64_t lo, std::int64_t hi, std::uint32_t pivot, std::int64_t i,
+                                               std::int64_t j) {
+    return partition_from(*this, lo, hi, pivot, i, j);
   }
   bool below(std::int64_t n, std::uint32_t p) { return at(n, false).rank < p; }
   bool above(std::int64_t n, std::uint32_t p) { return at(n, false).rank > p; }
@@ -263,40 +345,55 @@ std::pair<std::unique_ptr<Ranked[]>, std::size_t> buffer_of(std::size_t bytes, s
 
 }  // namespace
 
+void sort_items(Ranked* items, std::uint32_t count, const Work& work) {
+  if (count < 2) return;
+  // With two threads, ranges of an eighth of the items or fewer are sorted
+  // whole, larger ones shared out.
+  Ranges ranges(0, std::int64_t{count} - 1);
+  RankView view{items};
+  const std::int64_t most = work.threads_for(count) == 1 ? count : std::max<std::int64_t>(count / 8, 2);
+  on_threads(work, count, [&](int, int) {
+    sort_ranges(
+        ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
+        [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
+  });
+}
+
 void sort_index(File index, std::uint32_t count, const Work& work) {
   if (count < 2) return;
-  const int threads = work.threads_for(count);
-  Ranges ranges(0, std::int64_t{count} - 1);
   if (std::uint64_t{count} * sizeof(Ranked) <= work.memory) {
-    // The whole index in memory; with two threads, ranges of an eighth of it
-    // or less are sorted whole, larger ones shared out.
     auto [buffer, items] = buffer_of(work.memory, count);
     read_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
-    RankView view{buffer.get()};
-    const std::int64_t most = threads == 1 ? count : std::max<std::int64_t>(count / 8, 2);
-    on_threads(work, count, [&](int, int) {
-      sort_ranges(
-          ranges, most, [&](std::int64_t lo, std::int64_t hi) { return partition(view, lo, hi); },
-          [&](std::int64_t lo, std::int64_t hi) { partition_sort(view, lo, hi); });
-    });
+    sort_items(buffer.get(), count, work);
     write_all_at(index, buffer.get(), count * sizeof(Ranked), 0);
     return;
   }
-  on_threads(work, count, [&](int, int parts) {
-    auto [buffer, items] = buffer_of(work.memory / parts, count);
+  // Partitioned on the file, two ranges at a time, until the parts fit in
+  // memory; then the parts are sorted in memory one after the other, each by
+  // both threads, so that neither waits long for the other at the end.
+  const auto most = static_cast<std::int64_t>(work.memory / sizeof(Ranked));
+  std::vector<std::pair<std::int64_t, std::int64_t>> parts;
+  std::mutex parts_mutex;
+  Ranges ranges(0, std::int64_t{count} - 1);
+  on_threads(work, count, [&](int, int threads) {
+    auto [buffer, items] = buffer_of(work.memory / threads, count);
     sort_ranges(
-        ranges, static_cast<std::int64_t>(items),
+        ranges, most,
         [&, b = buffer.get(), n = items](std::int64_t lo, std::int64_t hi) {
           return partition_on_file(index, lo, hi, b, n);
         },
-        [&, b = buffer.get()](std::int64_t lo, std::int64_t hi) {
-          const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
-          read_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
-          RankView view{b};
-          partition_sort(view, 0, static_cast<std::int64_t>(n) - 1);
-          write_all_at(index, b, n * sizeof(Ranked), offset_of(lo));
+        [&](std::int64_t lo, std::int64_t hi) {
+          std::lock_guard<std::mutex> lock(parts_mutex);
+          parts.push_back({lo, hi});
         });
   });
+  auto [buffer, items] = buffer_of(work.memory, most);
+  for (auto [lo, hi] : parts) {
+    const auto n = static_cast<std::uint32_t>(hi - lo + 1);
+    read_all_at(index, buffer.get(), n * sizeof(Ranked), offset_of(lo));
+    sort_items(buffer.get(), n, work);
+    write_all_at(index, buffer.get(), n * sizeof(Ranked), offset_of(lo));
+  }
 }
 
 }  // namespace sorter

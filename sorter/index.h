@@ -35,7 +35,15 @@ struct RankView {
   void exchange(std::int64_t a, std::int64_t b) { std::swap(items[a], items[b]); }
   // One pass of the steps, its scans made a block of items at a time.
   std::pair<std::int64_t, std::int64_t> partition(std::int64_t lo, std::int64_t hi);
+  // The rest of a pass with the pivot `pivot`, from where the upward scan
+  // is at i and the downward one at j, i <= j; see partition_from.
+  std::pair<std::int64_t, std::int64_t> finish(std::int64_t lo, std::int64_t hi, std::uint32_t pivot, std::int64_t i,
+                                               std::int64_t j);
 };
+
+// Sorts `count` items held in memory by the sort's steps; past
+// `two_threads_from` items, two threads share the work.
+void sort_items(Ranked* items, std::uint32_t count, const Work& work);
 
 // Sorts the `count` items of the index file by the sort's steps: item k
 // stands for sortable record k, and afterwards holds the record that belongs

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -25,6 +26,10 @@
 
 #include "sorter/by_record.h"
 #include "sorter/index.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sorter {
 
@@ -169,6 +174,7 @@ class RunMemory {
     }
   }
   Item* items() const { return reinterpret_cast<Item*>(buffer_.get()); }
+  static_assert(sizeof(Item) == short_key_bytes);
 
   std::size_t bytes_;
   std::unique_ptr<unsigned char[]> buffer_;
@@ -300,6 +306,8 @@ class RunReader {
     if (left_ == 0) return false;
     if (held_ - used_ < longest_entry && at_ < end_) refill();
     const unsigned char* e = buffer_.get() + used_;
+    // Runs are read side by side, more of them than the cache follows.
+    __builtin_prefetch(e + 4 * 64);
     std::memcpy(&key.record, e, 4);
     std::memcpy(&key.high, e + 4, 8);
     std::memcpy(&key.low, e + 12, 8);
@@ -370,29 +378,35 @@ void merge(const std::vector<Run>& runs, std::size_t begin, std::size_t end, std
   }
 }
 
-// Hands out the ranks of keys that come in order from position `at` of the
-// order of all keys on: equal keys share the position of the first of them.
+// Hands out to `put` the ranks of keys that come in order from position
+// `at` of the order of all keys on: equal keys share the position of the
+// first of them.
+template <class Put>
 class Ranker {
  public:
-  Ranker(ByRecord& out, int set, std::uint64_t at) : out_(out), set_(set), at_(at) {}
+  Ranker(Put put, std::uint64_t at) : put_(put), at_(at) {}
   void operator()(const Key& key) {
     if (!started_ || compare(key, last_.key()) != 0) {
       rank_ = static_cast<std::uint32_t>(at_);
       started_ = true;
       last_ = key;
     }
-    out_.put({rank_, key.record}, set_);
+    put_(Ranked{rank_, key.record});
     ++at_;
   }
 
  private:
-  ByRecord& out_;
-  int set_;
+  Put put_;
   std::uint64_t at_;
   KeptKey last_;
   std::uint32_t rank_ = 0;
   bool started_ = false;
 };
+
+// A ranker that hands its ranks to stage set `set` of `out`.
+auto ranker_to(ByRecord& out, int set, std::uint64_t at) {
+  return Ranker([&out, set](Ranked item) { out.put(item, set); }, at);
+}
 
 // The runs cut at the first key not below `middle`: the parts below it,
 // and the parts from it on, with how many keys the lower parts hold.
@@ -446,8 +460,7 @@ void merge_runs(std::vector<Run> runs, std::uint32_t count, ByRecord& out, const
     level = std::move(next_level);
   }
   if (work.threads_for(count) == 1) {
-    Ranker ranker(out, 0, 0);
-    merge(runs, 0, runs.size(), work.memory / 2, ranker);
+    merge(runs, 0, runs.size(), work.memory / 2, ranker_to(out, 0, 0));
     return;
   }
   // The middle of all the runs' samples; the cut needs nothing more of
@@ -462,14 +475,13 @@ void merge_runs(std::vector<Run> runs, std::uint32_t count, ByRecord& out, const
   samples = {};
   runs = {};
   side_by_side(
-      [&] {
-        Ranker ranker(out, 0, 0);
-        merge(h.lower, 0, h.lower.size(), work.memory / 4, ranker);
-      },
-      [&] {
-        Ranker ranker(out, 1, h.lower_count);
-        merge(h.upper, 0, h.upper.size(), work.memory / 4, ranker);
-      });
+      [&] { merge(h.lower, 0, h.lower.size(), work.memory / 4, ranker_to(out, 0, 0)); },
+      [&] { merge(h.upper, 0, h.upper.size(), work.memory / 4, ranker_to(out, 1, h.lower_count)); });
+}
+
+// A value key's rank: the values, from -32768 up, are their own order.
+Ranked value_rank(const unsigned char* record, std::uint64_t k) {
+  return {static_cast<std::uint32_t>(record_value_key(record) + 32768), static_cast<std::uint32_t>(k)};
 }
 
 void rank_values(File in, std::int64_t first, std::uint32_t count, File index, const Work& work) {
@@ -478,8 +490,7 @@ void rank_values(File in, std::int64_t first, std::uint32_t count, File index, c
                    end - begin);
     Writer out(index, offset_of(begin));
     for (std::uint64_t k = begin; k < end; ++k) {
-      const Ranked item{static_cast<std::uint32_t>(record_value_key(records.next()) + 32768),
-                        static_cast<std::uint32_t>(k)};
+      const Ranked item = value_rank(records.next(), k);
       out.put(&item, sizeof item);
     }
     out.flush();
@@ -488,11 +499,42 @@ void rank_values(File in, std::int64_t first, std::uint32_t count, File index, c
 
 }  // namespace
 
+namespace {
+
+// Appends the text at `at` of the record, up to its NUL or the record's end,
+// its letters folded. Sixteen bytes at a time where the processor has vector
+// instructions, each whole block before the NUL stored at once.
+unsigned char* append_folded(const unsigned char* record, int at, unsigned char* to) {
+  int k = at;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 16 <= record_size; k += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + k));
+    // Moved so that 'A' is the least signed byte: 'A' to 'Z' are then below -102.
+    const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+    const __m128i capital = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+    v = _mm_add_epi8(v, _mm_and_si128(capital, _mm_set1_epi8(32)));
+    const int nul = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+    if (nul != 0) {
+      unsigned char block[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(block), v);
+      const int n = std::countr_zero(static_cast<unsigned>(nul));
+      std::memcpy(to, block, static_cast<std::size_t>(n));
+      return to + n;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+    to += 16;
+  }
+#endif
+  for (; k < record_size && record[k] != 0; ++k) *to++ = static_cast<unsigned char>(detail::fold(record[k]));
+  return to;
+}
+
+}  // namespace
+
 int comparable_key(const unsigned char* record, char mode, unsigned char* out) {
   unsigned char* to = out;
-  auto text = [&](int at) {
-    for (int k = at; k < record_size && record[k] != 0; ++k) *to++ = static_cast<unsigned char>(detail::fold(record[k]));
-  };
+  auto text = [&](int at) { to = append_folded(record, at, to); };
   const std::uint16_t number = static_cast<std::uint16_t>(record[key_number_at] | record[key_number_at + 1] << 8);
   auto digits = [&] {
     number_text(number, reinterpret_cast<char*>(to));
@@ -536,7 +578,8 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
     RunBuilder builder(in, mode, first, 0, count, work.memory / 4 * 3);
     builder.next_run();
     if (builder.last_run()) {
-      Ranker ranker(*out, 0, 0);
+      work.phase("ranks");
+      auto ranker = ranker_to(*out, 0, 0);
       for (std::size_t k = 0; k < builder.held().size(); ++k) ranker(builder.held().key(k));
     } else {
       files.push_back(std::make_unique<TempFile>(work.temp_dir));
@@ -562,9 +605,31 @@ void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File
                 std::make_move_iterator(half_runs[1].end()));
     out.emplace(index, count, work);
   }
-  if (!runs.empty()) merge_runs(std::move(runs), count, *out, work);
+  if (!runs.empty()) {
+    work.phase("ranks");
+    merge_runs(std::move(runs), count, *out, work);
+  }
   files.clear();
   out->finish();
+}
+
+bool rank_in_memory(const unsigned char* records, std::uint32_t count, char mode, Ranked* items, std::size_t memory) {
+  auto record = [records](std::uint32_t k) { return records + std::size_t{k} * record_size; };
+  if (mode == '3') {
+    for (std::uint32_t k = 0; k < count; ++k) items[k] = value_rank(record(k), k);
+    return true;
+  }
+  RunMemory held(memory);
+  unsigned char key[text_key_size + piece];
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const int length = comparable_key(record(k), mode, key);
+    std::memset(key + length, 0, piece);
+    if (!held.add(key, length, k)) return false;
+  }
+  held.sort();
+  Ranker ranker([items](Ranked item) { items[item.record] = item; }, 0);
+  for (std::size_t k = 0; k < held.size(); ++k) ranker(held.key(k));
+  return true;
 }
 
 }  // namespace sorter

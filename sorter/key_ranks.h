@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sorter/files.h"
+#include "sorter/index.h"
 #include "sorter/register.h"
 #include "sorter/work.h"
 
@@ -23,5 +24,14 @@ int comparable_key(const unsigned char* record, char mode, unsigned char* out);
 // to `index`, in record order, the item (rank of its key under `mode`, k) of
 // each sortable record k. Throws IoError.
 void rank_keys(File in, char mode, std::int64_t first, std::uint32_t count, File index, const Work& work);
+
+// The memory a key of sixteen bytes or fewer takes in rank_in_memory; a
+// longer one takes one byte more than its length besides.
+constexpr std::size_t short_key_bytes = 24;
+
+// The same for `count` sortable records held in memory at `records`: puts
+// at items[k] the rank of record k's key and k, its keys taking at most
+// `memory` bytes. False when they need more: texts that run long.
+bool rank_in_memory(const unsigned char* records, std::uint32_t count, char mode, Ranked* items, std::size_t memory);
 
 }  // namespace sorter

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "sorter/files.h"
 #include "sorter/work.h"
@@ -14,8 +15,10 @@ namespace sorter {
 // the records before `first` at their place, and sortable record first + k
 // at first + p, where `places` holds the pair (p, k) at k. The records are
 // sent to the regions of "sorted.dbb" that hold their places, then each
-// region is read back, put in order in memory and written again. Throws
-// IoError.
-void place_records(File in, File out, std::int64_t first, std::uint32_t count, File places, const Work& work);
+// region is read back, put in order in memory and written again.
+// `before_writing` runs once the temporary file of this step has its room on
+// the disk, before anything is written to `out`. Throws IoError.
+void place_records(File in, File out, std::int64_t first, std::uint32_t count, File places,
+                   const std::function<void()>& before_writing, const Work& work);
 
 }  // namespace sorter

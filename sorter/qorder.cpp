@@ -15,14 +15,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "sorter/by_record.h"
 #include "sorter/files.h"
+#include "sorter/in_memory.h"
 #include "sorter/index.h"
 #include "sorter/key_ranks.h"
 #include "sorter/placing.h"
@@ -49,34 +51,89 @@ bool close_reported(int fd, const char* text, std::FILE* err) {
   return false;
 }
 
-// Copies the whole records of the stream `in` to `copy`, keeping what each
-// read gives until its record is whole; a trailing fragment is dropped.
-// Returns the number of records.
-std::uint64_t copy_stream(int in, File copy) {
-  constexpr std::size_t block = std::size_t{4096} * record_size;
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[block]);
-  std::size_t held = 0;
-  std::uint64_t records = 0;
-  for (;;) {
-    ssize_t n = file_read(in, buffer.get() + held, block - held);
+// A stream's first bytes: as many as a sort in memory may take, and one
+// block more to tell whether the stream goes on.
+struct StreamStart {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t size = 0;
+  bool ended = false;
+};
+
+constexpr std::size_t stream_block = std::size_t{4096} * record_size;
+
+// Reads the stream `in` until it ends or more than `most` bytes are held.
+StreamStart read_stream_start(int in, std::size_t most) {
+  StreamStart start;
+  start.bytes.reset(new unsigned char[most + stream_block]);
+  while (start.size <= most) {
+    ssize_t n = file_read(in, start.bytes.get() + start.size, stream_block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw IoError{"read", "argv[1]", errno};
+    if (n == 0) {
+      start.ended = true;
+      break;
+    }
+    start.size += static_cast<std::size_t>(n);
+  }
+  return start;
+}
+
+// Copies the whole records of a stream to `copy`: first the bytes already
+// read from it, then the rest, keeping what each read gives until its
+// record is whole; a trailing fragment is dropped. Returns the number of
+// records.
+std::uint64_t copy_stream(StreamStart& start, int in, File copy) {
+  std::uint64_t records = start.size / record_size;
+  write_all_at(copy, start.bytes.get(), records * record_size, 0);
+  std::size_t held = start.size % record_size;
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[stream_block]);
+  std::memcpy(buffer.get(), start.bytes.get() + records * record_size, held);
+  start.bytes.reset();
+  while (!start.ended) {
+    ssize_t n = file_read(in, buffer.get() + held, stream_block - held);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw IoError{"read", "argv[1]", errno};
     held += static_cast<std::size_t>(n);
-    if (n > 0 && held < block) continue;
+    start.ended = n == 0;
+    if (!start.ended && held < stream_block) continue;
     const std::size_t whole = held / record_size * record_size;
     write_all_at(copy, buffer.get(), whole, static_cast<off_t>(records * record_size));
     records += whole / record_size;
-    if (n == 0) return records;
-    held = 0;
+    std::memmove(buffer.get(), buffer.get() + whole, held - whole);
+    held -= whole;
+  }
+  return records;
+}
+
+// The directory for the temporary files: TMPDIR when it is set, else the
+// directory of "sorted.dbb", else /tmp; each is tried by making a file
+// there. Throws IoError when TMPDIR cannot take one, or neither of the
+// others can.
+std::string temp_space() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir && *tmpdir) {
+    TempFile check(tmpdir);
+    return tmpdir;
+  }
+  try {
+    TempFile check(".");
+    return ".";
+  } catch (const IoError&) {
+    TempFile check("/tmp");
+    return "/tmp";
   }
 }
 
 // Sorts the `count` sortable records of `in` and writes every record to its
-// place in `out`.
-void sort_records(File in, File out, char mode, std::int64_t first, std::uint32_t count, const Work& work) {
+// place in `out`, through temporary files in work.temp_dir.
+void sort_records(File in, File out, char mode, std::int64_t first, std::uint32_t count,
+                  const std::function<void()>& before_writing, const Work& work) {
   auto index = std::make_unique<TempFile>(work.temp_dir);
+  work.phase("keys");
   rank_keys(in, mode, first, count, index->file(), work);
+  work.phase("index");
   sort_index(index->file(), count, work);
+  work.phase("places");
   // The index holds at position p the record that goes there; placing wants
   // each record's position, in record order. With two threads, each reads
   // half of the index.
@@ -94,12 +151,13 @@ void sort_records(File in, File out, char mode, std::int64_t first, std::uint32_
     by_record.finish();
   }
   index.reset();
-  place_records(in, out, first, count, places.file(), work);
+  work.phase("placing");
+  place_records(in, out, first, count, places.file(), before_writing, work);
 }
 
 }  // namespace
 
-int qorder(int argc, const char* const* argv, std::FILE* err, const Limits& limits) {
+int qorder(int argc, const char* const* argv, std::FILE* err, const Limits& limits, Phases* phases) {
   if (argc < 3 || !valid_mode(argv[2][0])) {
     std::fputs("usage: qorder register-file mode   (mode 1, 2, 3 or 4)\n", err);
     return 2;
@@ -145,44 +203,71 @@ int qorder(int argc, const char* const* argv, std::FILE* err, const Limits& limi
     file_close(out);
     return 1;
   }
-  // A device such as /dev/full cannot be emptied, nor does it need to be.
-  if (S_ISREG(out_st.st_mode) && out_st.st_size != 0 && file_ftruncate(out, 0) != 0) {
-    report(err, "qorder open sorted.dbb", errno);
-    if (in >= 0) file_close(in);
-    file_close(out);
-    return 1;
-  }
+  // "sorted.dbb" is emptied only when its records are about to be written,
+  // so that a run that fails before then, for want of temporary space or
+  // for anything else, leaves it as it was. A device such as /dev/full
+  // cannot be emptied, nor does it need to be.
+  auto empty_out = [&] {
+    if (S_ISREG(out_st.st_mode) && out_st.st_size != 0 && file_ftruncate(out, 0) != 0)
+      throw IoError{"open", sorted_name, errno};
+  };
   if (in < 0) {
-    report(err, "qorder open argv[1]", in_error);
+    try {
+      empty_out();
+      report(err, "qorder open argv[1]", in_error);
+    } catch (const IoError& e) {
+      report(err, e);
+    }
     file_close(out);
     return 1;
   }
 
   Work work;
   static_cast<Limits&>(work) = limits;
-  const char* temp_dir = std::getenv("TMPDIR");
-  work.temp_dir = temp_dir && *temp_dir ? temp_dir : ".";
+  work.phases = phases;
   int status = 0;
   try {
-    std::optional<TempFile> copy;
+    const File sorted{out, sorted_name};
     File source{in, "argv[1]"};
+    std::optional<TempFile> copy;
+    std::unique_ptr<unsigned char[]> held;  // every record, when the sort is made in memory
     std::uint64_t records;
     if (S_ISREG(in_st.st_mode)) {
       records = static_cast<std::uint64_t>(in_st.st_size) / record_size;
+      if (fits_in_memory(records, first, mode, work)) {
+        held.reset(new unsigned char[records * record_size]);
+        read_all_at(source, held.get(), records * record_size, 0);
+      }
     } else {
-      copy.emplace(work.temp_dir);
-      records = copy_stream(in, copy->file());
-      source = copy->file();
+      // A stream can be read only once: what does not fit in memory is kept
+      // in a temporary file.
+      const std::uint64_t most = work.memory / record_size;
+      StreamStart start = read_stream_start(in, most * record_size);
+      records = start.size / record_size;
+      if (start.ended && fits_in_memory(records, first, mode, work)) {
+        held = std::move(start.bytes);
+      } else {
+        work.temp_dir = temp_space();
+        copy.emplace(work.temp_dir);
+        records = copy_stream(start, in, copy->file());
+        source = copy->file();
+      }
     }
     const std::uint64_t sortable = records > static_cast<std::uint64_t>(first) ? records - first : 0;
     if (sortable > std::numeric_limits<std::uint32_t>::max()) throw IoError{"read", "argv[1]", EFBIG};
-    const File sorted{out, sorted_name};
-    if (sortable >= 2) {
-      sort_records(source, sorted, mode, first, static_cast<std::uint32_t>(sortable), work);
-    } else if (records > 0) {
-      std::vector<unsigned char> all(static_cast<std::size_t>(records) * record_size);
-      read_all_at(source, all.data(), all.size(), 0);
-      write_all_at(sorted, all.data(), all.size(), 0);
+    if (held && !sort_in_memory(held.get(), records, first, mode, sorted, empty_out, work)) {
+      // Keys too long for the memory left: the sort goes through files.
+      if (!S_ISREG(in_st.st_mode)) {
+        work.temp_dir = temp_space();
+        copy.emplace(work.temp_dir);
+        write_all_at(copy->file(), held.get(), records * record_size, 0);
+        source = copy->file();
+      }
+      held.reset();
+    }
+    if (!held) {
+      if (!copy) work.temp_dir = temp_space();
+      sort_records(source, sorted, mode, first, static_cast<std::uint32_t>(sortable), empty_out, work);
     }
   } catch (const IoError& e) {
     report(err, e);

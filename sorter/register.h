@@ -20,6 +20,14 @@ constexpr int text_key_size = 5 + (record_size - key_text_1_at) + (record_size -
 
 using Record = unsigned char[record_size];
 
+// Asks the processor for the lines of the record at `record`, to be
+// written soon, where it is far from the last ones used.
+inline void prefetch_record(const unsigned char* record) {
+  __builtin_prefetch(record, 1);
+  __builtin_prefetch(record + 64, 1);
+  __builtin_prefetch(record + record_size - 1, 1);
+}
+
 // True for the modes the sorter accepts: '1', '2', '3' and '4'.
 bool valid_mode(char mode);
 

@@ -1,13 +1,15 @@
 // The room the sort works in: how much memory its buffers may take at once,
-// from how many records on work is split between two threads, and where its
-// temporary files go. Tests make the memory tiny and the split early, so
-// that small files take every path that large ones do.
+// from how many records on work is split between two threads, where its
+// temporary files go, and, for the benchmark, what records its phases'
+// times. Tests make the memory tiny and the split early, so that small
+// files take every path that large ones do.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "sorter/phases.h"
 #include "sorter/side_by_side.h"
 
 namespace sorter {
@@ -19,7 +21,12 @@ struct Limits {
 
 struct Work : Limits {
   std::string temp_dir = ".";
+  Phases* phases = nullptr;  // the benchmark's record of the phases' times
   int threads_for(std::uint64_t count) const { return count >= two_threads_from ? 2 : 1; }
+  // Marks the start of a phase of the sort.
+  void phase(const char* name) const {
+    if (phases) phases->begin(name);
+  }
 };
 
 // Calls f(part, parts) for each part of the work on items 0..count-1: once

@@ -212,6 +212,76 @@ TEST(QorderFailures, RegisterFileWithoutWriteAccessIsSorted) {
   EXPECT_TRUE(read_file(dir / "sorted.dbb") == model_sorted(read_file(self), self, '2'));
 }
 
+// A register file too large to be sorted in memory, so that the sort needs
+// temporary files: `count` records with many equal keys.
+Bytes too_large_for_memory(int count) {
+  Bytes file;
+  file.reserve(static_cast<std::size_t>(count) * 134);
+  for (int n = 0; n < count; ++n)
+    file += record({n % 7 ? "ab" : "AB", "x", static_cast<std::uint16_t>(n * 7919 % 5000), static_cast<std::int16_t>(n % 300),
+                    static_cast<char>(n)});
+  return file;
+}
+
+// The temporary space is chosen and tried before "sorted.dbb" is touched:
+// TMPDIR when it is set, else the directory of "sorted.dbb", else /tmp. The
+// sorter runs as a user who may not write the directory it works in, nor
+// (in some rows) TMPDIR; "sorted.dbb" there is writable and holds an earlier
+// copy, which a failure must leave as it was, bytes and time.
+TEST(QorderTemporarySpace, ChosenAndTriedBeforeSortedDbbIsTouched) {
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  const Bytes large = too_large_for_memory(200000), small = by_value({0, 0, 3, 2, 1});
+  TempDir top;
+  ASSERT_EQ(chmod(top.path().c_str(), 0755), 0);
+  // What the sort must give, from a run where everything may be written.
+  const std::string free_dir = top / "free";
+  mkdir(free_dir.c_str(), 0755);
+  write_file(free_dir + "/reg.dbb", large);
+  ASSERT_EQ(run_qorder(free_dir, {"reg.dbb", "2"}).status, 0);
+  const Bytes sorted_large = read_file(free_dir + "/sorted.dbb");
+  const std::string closed = top / "closed";  // nobody may write here
+  mkdir(closed.c_str(), 0755);
+  const struct {
+    const char* what;
+    const Bytes& file;
+    std::string tmpdir;
+    int status;
+    std::string report;
+  } rows[] = {
+      {"read-only directory, TMPDIR unset: /tmp", large, "", 0, ""},
+      {"TMPDIR missing", large, top / "missing", 1,
+       "qorder open temporary file in " + (top / "missing") + ": No such file or directory\n"},
+      {"TMPDIR not writable", large, closed, 1, "qorder open temporary file in " + closed + ": Permission denied\n"},
+      {"TMPDIR missing, sorted in memory", small, top / "missing", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string work = top / "work";
+    std::filesystem::remove_all(work);
+    mkdir(work.c_str(), 0755);
+    write_file(work + "/reg.dbb", row.file);
+    const Bytes earlier = "an earlier sorted.dbb";
+    write_file(work + "/sorted.dbb", earlier);
+    ASSERT_EQ(chmod((work + "/sorted.dbb").c_str(), 0666), 0);
+    const timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work + "/sorted.dbb").c_str(), old_times, 0), 0);
+    Outcome run = run_qorder_as_nobody(work, {"reg.dbb", "2"}, row.tmpdir);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.err, row.report);
+    if (row.status == 0) {
+      EXPECT_TRUE(read_file(work + "/sorted.dbb") == (&row.file == &large ? sorted_large : model_sorted(small, "reg.dbb", '2')));
+    } else {
+      EXPECT_EQ(read_file(work + "/sorted.dbb"), earlier);
+      struct stat st {};
+      ASSERT_EQ(stat((work + "/sorted.dbb").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    }
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(work)) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"reg.dbb", "sorted.dbb"}));
+  }
+}
+
 // Interrupted while it works, the sorter leaves no temporary file behind:
 // its temporary files have no name in the directory at any time.
 TEST(QorderSignals, InterruptedRunLeavesNoTemporaryFile) {
@@ -254,19 +324,21 @@ TEST(QorderSignals, InterruptedRunLeavesNoTemporaryFile) {
 }
 
 // Runs the sorter in this process inside a temporary directory, with the
-// file calls failing as the hook says. Temporary files go to that directory.
+// file calls failing as the hook says. TMPDIR names that directory, so that
+// temporary files go there and a failure to make one there is reported.
 class InProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     if (const char* t = std::getenv("TMPDIR")) old_tmpdir_ = t;
-    unsetenv("TMPDIR");
+    setenv("TMPDIR", dir_.path().c_str(), 1);
   }
   void TearDown() override {
     sorter::file_fault = nullptr;
     std::filesystem::current_path(old_);
     if (!old_tmpdir_.empty()) setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    else unsetenv("TMPDIR");
   }
   int run(const char* name, const char* mode, std::string& err, const sorter::Limits& limits = {}) {
     const char* argv[] = {"qorder", name, mode, nullptr};
@@ -291,18 +363,33 @@ class InProcess : public ::testing::Test {
   std::string old_tmpdir_;
 };
 
-// The ways the sorter works: all in memory; in a kilobyte, on two threads,
-// so that every step goes through its temporary files; and so again where
-// the file system cannot make a file without a name.
+// The ways the sorter works: all in memory, without a temporary file; in a
+// kilobyte, on two threads, so that every step goes through its temporary
+// files; so again where the file system cannot make a file without a name;
+// where "sorted.dbb" cannot be mapped into memory, so that its regions are
+// read and written again; and where it is mapped but the pages of its
+// regions cannot be had. `calls`: the file calls made at least.
+enum class Refused { nothing, names, mapping, pages };
 const struct {
   const char* way;
   sorter::Limits limits;
-  bool named;
+  Refused refused;
+  int calls;
 } ways[] = {
-    {"in memory", {}, false},
-    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, false},
-    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, true},
+    {"in memory", {}, Refused::nothing, 8},
+    {"tiny memory, two threads", {.memory = 1024, .two_threads_from = 2}, Refused::nothing, 15},
+    {"tiny memory, two threads, named temporary files", {.memory = 1024, .two_threads_from = 2}, Refused::names, 15},
+    {"tiny memory, two threads, no mapping", {.memory = 1024, .two_threads_from = 2}, Refused::mapping, 15},
+    {"tiny memory, two threads, no pages", {.memory = 1024, .two_threads_from = 2}, Refused::pages, 15},
 };
+
+// What the system answers in a way to the calls that fail there every time.
+int refusal(const auto& way, sorter::FileCall call) {
+  if (way.refused == Refused::names && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+  if (way.refused == Refused::mapping && call == sorter::FileCall::map) return ENODEV;
+  if (way.refused == Refused::pages && call == sorter::FileCall::populate) return EFAULT;
+  return 0;
+}
 
 // 150 records with many equal keys: more than the tiny memory holds.
 Bytes fault_loop_file() {
@@ -324,7 +411,9 @@ TEST_F(InProcess, EveryFailedFileCallIsReported) {
       SCOPED_TRACE(std::string(way.way) + ", failing call " + std::to_string(fail_at));
       std::atomic<int> calls{0};
       sorter::file_fault = [&](sorter::FileCall call) {
-        if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+        // A refused mapping is no failure: the regions are read instead.
+        if (refusal(way, call) || call == sorter::FileCall::map || call == sorter::FileCall::populate)
+          return refusal(way, call);
         return ++calls == fail_at ? EIO : 0;
       };
       std::string err;
@@ -344,7 +433,7 @@ TEST_F(InProcess, EveryFailedFileCallIsReported) {
       EXPECT_NE(err.find(": Input/output error\n"), std::string::npos) << err;
     }
     // Opens, fstats, the reads and writes of every step, closes.
-    EXPECT_GE(calls_seen, 15) << way.way;
+    EXPECT_GE(calls_seen, way.calls) << way.way;
   }
 }
 
@@ -358,7 +447,7 @@ TEST_F(InProcess, FullDiskIsAFailedWrite) {
       SCOPED_TRACE(std::string(way.way) + ", full from write " + std::to_string(full_from));
       std::atomic<int> writes{0};
       sorter::file_fault = [&](sorter::FileCall call) {
-        if (way.named && call == sorter::FileCall::tmpfile) return EOPNOTSUPP;
+        if (refusal(way, call)) return refusal(way, call);
         return call == sorter::FileCall::pwrite && ++writes >= full_from ? ENOSPC : 0;
       };
       std::string err;
@@ -377,28 +466,140 @@ TEST_F(InProcess, FullDiskIsAFailedWrite) {
   }
 }
 
-// Temporary files go where TMPDIR says; a TMPDIR that cannot take them is
-// reported as the failed open of a temporary file.
+// Temporary files go where TMPDIR says. A TMPDIR that cannot take one is
+// reported before "sorted.dbb" is touched; a sort held in memory needs none.
 TEST_F(InProcess, TemporaryFilesFollowTmpdir) {
-  write_file("reg.dbb", fault_loop_file());
+  const Bytes file = fault_loop_file(), earlier = "an earlier sorted.dbb";
+  write_file("reg.dbb", file);
   write_file("plain", "");
   mkdir("elsewhere", 0755);
+  const sorter::Limits tiny{.memory = 1024};
   const struct {
     const char* tmpdir;
+    sorter::Limits limits;
     int status;
     const char* report;
   } rows[] = {
-      {"elsewhere", 0, ""},
-      {"missing", 1, "qorder open temporary file: No such file or directory\n"},
-      {"plain", 1, "qorder open temporary file: Not a directory\n"},
+      {"elsewhere", tiny, 0, ""},
+      {"missing", tiny, 1, "qorder open temporary file in missing: No such file or directory\n"},
+      {"plain", tiny, 1, "qorder open temporary file in plain: Not a directory\n"},
+      {"missing", {}, 0, ""},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.tmpdir);
+    SCOPED_TRACE(std::string(row.tmpdir) + (row.limits.memory == tiny.memory ? " in a kilobyte" : " in memory"));
+    write_file("sorted.dbb", earlier);
     setenv("TMPDIR", row.tmpdir, 1);
+    int temporary = 0;
+    sorter::file_fault = [&](sorter::FileCall call) {
+      temporary += call == sorter::FileCall::tmpfile;
+      return 0;
+    };
     std::string err;
-    EXPECT_EQ(run("reg.dbb", "1", err), row.status);
-    unsetenv("TMPDIR");
+    EXPECT_EQ(run("reg.dbb", "1", err, row.limits), row.status);
     EXPECT_EQ(err, row.report);
+    if (row.status == 0) {
+      EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(file, "reg.dbb", '1'));
+      EXPECT_EQ(temporary > 0, row.limits.memory == tiny.memory);
+    } else {
+      EXPECT_EQ(read_file("sorted.dbb"), earlier);
+    }
+  }
+}
+
+// Temporary space that runs out does so before "sorted.dbb" is emptied: at
+// the first write of a temporary file, at the making of the last one, or at
+// the room taken for it. The run fails and the earlier copy stays. A disk
+// too small for the copy itself fails when its room is taken, before any
+// record is written.
+TEST_F(InProcess, TemporarySpaceRunsOutBeforeSortedDbbIsEmptied) {
+  const Bytes file = fault_loop_file(), earlier = "an earlier sorted.dbb";
+  write_file("reg.dbb", file);
+  const sorter::Limits tiny{.memory = 1024, .two_threads_from = 2};
+  std::string err;
+  int made = 0;  // temporary files a run makes
+  sorter::file_fault = [&](sorter::FileCall call) {
+    made += call == sorter::FileCall::tmpfile;
+    return 0;
+  };
+  ASSERT_EQ(run("reg.dbb", "1", err, tiny), 0) << err;
+  const std::string full = ": No space left on device\n";
+  const struct {
+    const char* what;
+    sorter::FileCall call;
+    int nth;
+    std::string report;
+    Bytes left;  // what "sorted.dbb" holds afterwards
+  } rows[] = {
+      {"first write", sorter::FileCall::pwrite, 1, "qorder write temporary file" + full, earlier},
+      {"last temporary file", sorter::FileCall::tmpfile, made, "qorder open temporary file in " + dir_.path() + full,
+       earlier},
+      {"room for it", sorter::FileCall::fallocate, 1, "qorder write temporary file" + full, earlier},
+      {"room for the copy", sorter::FileCall::fallocate, 2, "qorder write sorted.dbb" + full, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    write_file("sorted.dbb", earlier);
+    int calls = 0;
+    sorter::file_fault = [&](sorter::FileCall call) { return call == row.call && ++calls == row.nth ? ENOSPC : 0; };
+    EXPECT_EQ(run("reg.dbb", "1", err, tiny), 1);
+    EXPECT_EQ(err, row.report);
+    EXPECT_EQ(read_file("sorted.dbb"), row.left);
+  }
+}
+
+// A register file whose records fit in memory but whose keys do not (texts
+// that run to the end of their records) is sorted through files; so is a
+// stream too long to be held in memory, which is kept in a temporary file.
+// Both as a regular file and as a pipe.
+TEST_F(InProcess, WhatDoesNotFitInMemoryGoesThroughFiles) {
+  Bytes long_texts;
+  for (int n = 0; n < 350; ++n) {
+    Bytes r = record({"", "", static_cast<std::uint16_t>(n * 7 % 50), 0, static_cast<char>(n)});
+    for (int k = 8; k < 134; ++k) r[k] = static_cast<char>('a' + (n * 31 + k * (n % 3)) % 26);
+    r[40] = static_cast<char>(n % 5 + 1);  // the number, without a zero byte
+    long_texts += r;
+  }
+  const Bytes long_stream = seeded_records(70, 1000);
+  const sorter::Limits room{.memory = 64 << 10, .two_threads_from = 2};
+  const struct {
+    const char* what;
+    const Bytes& file;
+    char mode;
+  } rows[] = {{"keys too long for the memory left", long_texts, '2'}, {"stream longer than the memory", long_stream, '4'}};
+  for (const auto& row : rows) {
+    for (bool piped : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (piped ? ", through a pipe" : ", a regular file"));
+      std::string name = "reg.dbb";
+      std::thread writer;
+      int ends[2] = {-1, -1};
+      if (piped) {
+        ASSERT_EQ(pipe(ends), 0);
+        name = "/dev/fd/" + std::to_string(ends[0]);
+        writer = std::thread([&] {
+          for (std::size_t at = 0; at < row.file.size();) {
+            ssize_t n = write(ends[1], row.file.data() + at, std::min<std::size_t>(4000, row.file.size() - at));
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+          }
+          close(ends[1]);
+        });
+      } else {
+        write_file(name, row.file);
+      }
+      int made = 0;
+      sorter::file_fault = [&](sorter::FileCall call) {
+        made += call == sorter::FileCall::tmpfile;
+        return 0;
+      };
+      std::string err;
+      EXPECT_EQ(run(name.c_str(), std::string(1, row.mode).c_str(), err, room), 0) << err;
+      EXPECT_GT(made, 0);
+      if (piped) {
+        writer.join();
+        close(ends[0]);
+      }
+      EXPECT_TRUE(read_file("sorted.dbb") == model_sorted(row.file, name, row.mode));
+    }
   }
 }
 

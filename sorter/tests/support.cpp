@@ -220,25 +220,50 @@ Bytes model_sorted(const Bytes& file, const std::string& name, char mode) {
   return out;
 }
 
-Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args, int input) {
+namespace {
+
+// Runs `argv` in `dir` with `prepare` called in the child before the exec.
+template <class Prepare>
+Outcome run_in(const std::string& dir, const std::vector<std::string>& args, Prepare prepare) {
   std::string err_path = dir + "/.qorder-err";
+  int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return {127, "cannot make " + err_path};
   pid_t pid = fork();
   if (pid == 0) {
-    int fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     alarm(60);  // a sorter that never ends fails the test instead of hanging it
-    if (fd < 0 || dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    if (input >= 0 && dup2(input, 0) < 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(QORDER_BINARY)};
+    if (dup2(fd, 2) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    prepare();
+    std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(QORDER_BINARY, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
+  close(fd);
   int status = 0;
   waitpid(pid, &status, 0);
   Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_file(err_path)};
   unlink(err_path.c_str());
   return run;
+}
+
+}  // namespace
+
+Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args, int input) {
+  std::vector<std::string> argv{QORDER_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_in(dir, argv, [input] {
+    if (input >= 0 && dup2(input, 0) < 0) _exit(127);
+  });
+}
+
+Outcome run_qorder_as_nobody(const std::string& dir, const std::vector<std::string>& args, const std::string& tmpdir) {
+  std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", QORDER_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_in(dir, argv, [&tmpdir] {
+    if (tmpdir.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", tmpdir.c_str(), 1);
+  });
 }
 
 Outcome run_in_process(const std::string& dir, const std::vector<std::string>& args, const sorter::Limits& limits) {

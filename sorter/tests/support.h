@@ -60,6 +60,11 @@ struct Outcome {
 // Runs the real qorder in `dir` with the given arguments, and `input` as
 // its standard input when given.
 Outcome run_qorder(const std::string& dir, const std::vector<std::string>& args, int input = -1);
+// Runs the real qorder in `dir` as the user nobody (uid and gid 65534, no
+// other groups) through setpriv, with TMPDIR set to `tmpdir`, or unset when
+// it is empty: a user whose writes the file system may refuse, as it never
+// refuses root's.
+Outcome run_qorder_as_nobody(const std::string& dir, const std::vector<std::string>& args, const std::string& tmpdir);
 // Runs the sorter in this process, in `dir`, within the given memory limits.
 Outcome run_in_process(const std::string& dir, const std::vector<std::string>& args, const sorter::Limits& limits);
 
